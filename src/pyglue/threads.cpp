@@ -1,0 +1,220 @@
+// Blocking waits without the GIL, child processes, worker threads and the hand-off of work to
+// the interface thread.
+//
+// The interface thread is the host's main loop. Workers never touch screens directly: they hand
+// calls over with post_to_ui. A repeating host timer (enigma.eTimer, created on the interface
+// thread) drains the hand-off queue while workers run, and stops once the last worker has ended
+// and the queue is empty. This relies only on the host's timer, which every host family has.
+#include "pyglue.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace py {
+
+void sleep_seconds(double seconds) {
+    if (seconds <= 0) return;
+    ReleaseGil nogil;
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+ProcessResult run_shell(const std::string& command) {
+    ProcessResult result;
+    int out_pipe[2], err_pipe[2];
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) return result;
+    if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    // Python ignores SIGPIPE; the child gets the default dispositions back, as subprocess does.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+    std::string cmd = command;
+    char sh[] = "/bin/sh";
+    char dash_c[] = "-c";
+    char* argv[] = {sh, dash_c, cmd.data(), nullptr};
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    if (rc != 0) {
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        return result;
+    }
+    {
+        ReleaseGil nogil;
+        pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+        std::string* sinks[2] = {&result.out, &result.err};
+        int open_fds = 2;
+        char buf[65536];
+        while (open_fds > 0) {
+            int n = poll(fds, 2, -1);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                ssize_t got = read(fds[i].fd, buf, sizeof buf);
+                if (got > 0) {
+                    sinks[i]->append(buf, static_cast<size_t>(got));
+                } else if (got == 0 || errno != EINTR) {
+                    close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --open_fds;
+                }
+            }
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status))
+            result.status = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            result.status = 128 + WTERMSIG(status);
+    }
+    return result;
+}
+
+// ------------------------------------------------------------------------------ hand-off
+namespace {
+
+struct UiQueue {
+    std::mutex mutex;
+    std::deque<std::pair<Ref, std::vector<Ref>>> items;
+    int workers = 0;
+    unsigned long ui_thread = 0;
+    Ref timer;
+    Ref drain_function;
+};
+
+// Never destroyed: it holds Python objects, which must not be released after the interpreter
+// has finalised.
+UiQueue& queue() {
+    static UiQueue* q = new UiQueue();
+    return *q;
+}
+
+Ref pyglue_globals() {
+    static PyObject* g = nullptr;
+    if (!g) g = dict({{"__name__", str("pyglue")}}).release();
+    return Ref::borrow(g);
+}
+
+// Starts the draining timer when it is not running. Interface thread only.
+void ensure_pump() {
+    UiQueue& q = queue();
+    if (q.timer && q.timer.call("isActive").truthy()) return;
+    if (!q.drain_function) {
+        q.drain_function = def(pyglue_globals(), "drain_ui_queue", "", [](Call&) -> Ref {
+            drain_ui_queue();
+            return None();
+        });
+    }
+    q.timer = import("enigma").attr("eTimer")();
+    q.timer.attr("callback").call("append", q.drain_function);
+    q.timer.call("start", 20, false);
+}
+
+}  // namespace
+
+void post_to_ui(const Ref& callable, std::vector<Ref> args) {
+    UiQueue& q = queue();
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        q.items.emplace_back(callable, std::move(args));
+    }
+    if (q.ui_thread != 0 && PyThread_get_thread_ident() == q.ui_thread) ensure_pump();
+}
+
+void drain_ui_queue() {
+    UiQueue& q = queue();
+    for (;;) {
+        std::pair<Ref, std::vector<Ref>> item;
+        {
+            std::lock_guard<std::mutex> lock(q.mutex);
+            if (q.items.empty()) break;
+            item = std::move(q.items.front());
+            q.items.pop_front();
+        }
+        try {
+            item.first.call_with(item.second, {});
+        } catch (const Error& e) {
+            print_error(e);
+        } catch (const std::exception& e) {
+            PyErr_SetString(PyExc_RuntimeError, e.what());
+            PyErr_Print();
+        }
+    }
+    bool idle;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        idle = q.workers == 0 && q.items.empty();
+    }
+    if (idle && q.timer) q.timer.call("stop");
+}
+
+Ref start_worker(const Ref& globals, const std::string& name, Body body) {
+    UiQueue& q = queue();
+    q.ui_thread = PyThread_get_thread_ident();
+    auto shared_body = std::make_shared<Body>(std::move(body));
+    Ref target = def(globals, name.empty() ? "worker" : name, "", [shared_body](Call& c) -> Ref {
+        try {
+            (*shared_body)(c);
+        } catch (const Error& e) {
+            print_error(e);
+        } catch (const std::exception& e) {
+            PyErr_SetString(PyExc_RuntimeError, e.what());
+            PyErr_Print();
+        }
+        std::lock_guard<std::mutex> lock(queue().mutex);
+        --queue().workers;
+        return None();
+    });
+    Ref thread_class = import("threading").attr("Thread");
+    Ref thread = name.empty() ? thread_class(kw("target", target), kw("daemon", true))
+                              : thread_class(kw("target", target), kw("name", name), kw("daemon", true));
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        ++q.workers;
+    }
+    ensure_pump();
+    try {
+        thread.call("start");
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        --q.workers;
+        throw;
+    }
+    return thread;
+}
+
+}  // namespace py

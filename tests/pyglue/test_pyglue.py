@@ -1,0 +1,161 @@
+"""The C++ layer over the stable C API, through its test module."""
+import gc
+import inspect
+import subprocess
+import sys
+import threading
+import time
+import traceback
+
+import pytest
+
+sg = pytest.importorskip("_pyglue_selftest")
+
+
+@pytest.mark.parametrize("args, kwargs, bound", [
+    ((1,), {}, (1, 2, (), 3, {})),
+    ((1, 5, 6, 7), {"c": 9, "z": 1}, (1, 5, (6, 7), 9, {"z": 1})),
+    ((), {"a": 1, "b": 4}, (1, 4, (), 3, {})),
+])
+def test_arguments_bind_like_python(args, kwargs, bound):
+    assert sg.bind_probe(*args, **kwargs) == bound
+
+
+@pytest.mark.parametrize("args, kwargs, message", [
+    ((), {}, "bind_probe() missing 1 required positional argument: 'a'"),
+    ((1,), {"a": 2}, "bind_probe() got multiple values for argument 'a'"),
+])
+def test_binding_errors(args, kwargs, message):
+    with pytest.raises(TypeError) as err:
+        sg.bind_probe(*args, **kwargs)
+    assert str(err.value) == message
+
+
+def test_defaults_are_evaluated_once_by_python():
+    assert sg.human_size_probe(5, u="X") == (5, 0, 1024, "X", ["", "Ki", "Mi", "Gi", "Ti", "Pi", "Ei", "Zi", "Yi"])
+    assert str(inspect.signature(sg.human_size_probe)).startswith("(n, pow=0, b=1024, u='B', pre=")
+    first = sg.append_default(1)
+    assert sg.append_default(2) is first and first == [1, 2]
+    with pytest.raises(TypeError, match="unexpected keyword argument 'zz'"):
+        sg.human_size_probe(1, zz=2)
+
+
+def test_calls_pass_positional_and_keyword_arguments():
+    assert sg.call_with_kwargs(lambda *a, **k: (a, k)) == ((1, "two"), {"cached": True, "path": "/x"})
+
+
+def test_python_error_passes_through_with_type_value_and_traceback():
+    err = OSError(2, "nope")
+
+    def boom():
+        raise err
+
+    with pytest.raises(OSError) as caught:
+        sg.call_through(boom)
+    assert caught.value is err
+    frames = [f.name for f in traceback.extract_tb(caught.value.__traceback__)]
+    assert "boom" in frames
+    assert sg.catch_and_describe(boom) == ("FileNotFoundError: [Errno 2] nope", True)
+
+
+def test_cpp_exceptions_become_python_errors():
+    with pytest.raises(RuntimeError, match="plain C\\+\\+ failure"):
+        sg.throw_cpp()
+    with pytest.raises(ValueError, match="^bad$"):
+        sg.raise_value_error("bad")
+
+
+def test_conversions():
+    assert sg.roundtrip() == ("žluť", 42, 2.5, True, None, [1, 2], {"k": "v"}, b"a\0b")
+    assert sg.text_of("žluť") == ("žluť", "'žluť'", 6)
+    undecodable = b"caf\xe9".decode("utf-8", "surrogateescape")  # a file name in Latin-1
+    assert sg.as_text(undecodable) == undecodable
+    with pytest.raises(TypeError):
+        sg.as_text(3)
+
+
+def test_items_and_attributes():
+    class Holder(dict):
+        pass
+    h = Holder()
+    assert sg.items_and_attrs(h) == ("value", True, False, "fallback", 1)
+    assert h.flag is True
+
+
+def test_class_methods_bind_and_private_names_are_mangled():
+    p = sg.Probe(3)
+    assert p.add(2) == 5 and p.add(n=1, twice=True) == 7
+    assert sg.Probe.kind == "probe" and sg.Probe.twice(4) == 8
+    assert "_Probe__onClose" in sg.Probe.__dict__ and "__onClose" not in sg.Probe.__dict__
+    p.onClose[0]()
+    assert p.closed is True
+    assert inspect.ismethod(p.add) and p.add.__self__ is p
+    assert sg.Probe.add.__qualname__ == "Probe.add" and sg.Probe.__module__ == "_pyglue_selftest"
+    assert p.read_global("__name__") == "_pyglue_selftest"
+    with pytest.raises(NameError):
+        p.read_global("no_such_name")
+    assert isinstance(p, dict)
+
+
+@pytest.mark.parametrize("cls, name, mangled", [
+    ("ZELmain", "__onClose", "_ZELmain__onClose"),
+    ("_Private", "__x", "_Private__x"),
+    ("ZELmain", "__init__", "__init__"),
+    ("ZELmain", "_single", "_single"),
+])
+def test_mangle(cls, name, mangled):
+    assert sg.mangle(cls, name) == mangled
+
+
+def test_calls_do_not_leak_references():
+    marker = object()
+    before = sys.getrefcount(marker)
+    for _ in range(1000):
+        sg.bind_probe(marker, b=marker)
+        sg.call_through(lambda: marker)
+        try:
+            sg.call_through(lambda: 1 / 0)
+        except ZeroDivisionError:
+            pass
+    gc.collect()
+    assert sys.getrefcount(marker) == before
+
+
+def test_imports_missing_name_is_import_error():
+    (join,) = sg.import_names("os.path", ["join"])
+    assert join("a", "b") == "a/b"
+    with pytest.raises(ImportError, match="cannot import name 'nope'"):
+        sg.import_names("os.path", ["nope"])
+
+
+@pytest.mark.parametrize("text", ["plain", "with blank", "it's", "$(touch x)", "-rf", "a;b", "žluť", ""])
+def test_shell_quote_keeps_one_argument(text, tmp_path):
+    quoted = sg.shell_quote(text)
+    out = subprocess.run("printf '%s' " + quoted, shell=True, capture_output=True, cwd=tmp_path)
+    assert out.stdout.decode() == text
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_run_shell_reads_both_outputs_without_deadlock():
+    status, out, err = sg.run_shell("echo hi; echo err >&2; exit 3")
+    assert (status, out, err) == (3, b"hi\n", b"err\n")
+    # More than a pipe buffer on the error output while standard output stays open.
+    status, out, err = sg.run_shell("head -c 300000 /dev/zero >&2; echo done")
+    assert status == 0 and out == b"done\n" and len(err) == 300000
+
+
+def test_blocking_waits_release_the_gil():
+    ticks = []
+    stop = time.monotonic() + 0.3
+
+    def spin():
+        while time.monotonic() < stop:
+            ticks.append(1)
+            time.sleep(0.01)
+
+    t = threading.Thread(target=spin)
+    t.start()
+    sg.sleep(0.3)
+    sg.run_shell("sleep 0.1")
+    t.join()
+    assert len(ticks) > 5
