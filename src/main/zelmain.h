@@ -1,0 +1,99 @@
+// The file manager's screen ZELmain: one C++ function per method. Each takes the bound call
+// (c[0] is the screen object, then the parameters in the order of the method's signature) and
+// module-level names are read through c.global(...), when used.
+#pragma once
+#include "pyglue.h"
+
+namespace fm {
+
+using Method = py::Ref (*)(py::Call&);
+
+// One row of the class's method table: name, Python parameter list, body.
+struct MethodRow {
+    const char* name;
+    const char* signature;
+    Method body;
+};
+
+// The 55 methods of ZELmain in the order the class defines them.
+extern const MethodRow kZELmainMethods[];
+extern const size_t kZELmainMethodCount;
+
+// Browser, construction, panes and keys
+py::Ref ZELmain_init(py::Call&);
+py::Ref layoutFinished(py::Call&);
+py::Ref onClose(py::Call&);  // stored as the private __onClose
+py::Ref keyRight(py::Call&);
+py::Ref keyLeft(py::Call&);
+py::Ref pageUp(py::Call&);
+py::Ref pageDown(py::Call&);
+py::Ref keyUp(py::Call&);
+py::Ref keyDown(py::Call&);
+// Overlay dialogs
+py::Ref ZELdialogStart(py::Call&);
+py::Ref ZELdialogStop(py::Call&);
+py::Ref ZELdialogPopUpMenuStart(py::Call&);
+py::Ref ZELdialogPopUpMenuStop(py::Call&);
+py::Ref ZELdialogFileInfoStart(py::Call&);
+py::Ref ZELdialogFileInfoStop(py::Call&);
+py::Ref ZELdialogArchiverViewerStart(py::Call&);
+py::Ref ZELdialogArchiverViewerStop(py::Call&);
+// Marquee
+py::Ref start_animate(py::Call&);
+py::Ref sleep_animate(py::Call&);
+py::Ref animate_text(py::Call&);
+// Settings at start
+py::Ref is_mounted_safe(py::Call&);
+py::Ref dajConfig(py::Call&);
+py::Ref config(py::Call&);
+// Shell runner and size text
+py::Ref execute(py::Call&);
+py::Ref human_size(py::Call&);
+// Refresh and folder size
+py::Ref calculateSize(py::Call&);
+py::Ref doRefresh(py::Call&);
+py::Ref newRefresh(py::Call&);
+// About, version, information key
+py::Ref cancel(py::Call&);
+py::Ref About(py::Call&);
+py::Ref getPluginVersion(py::Call&);
+py::Ref Info(py::Call&);
+// Cloud-remotes file and fuse link
+py::Ref writeNivrarCloud(py::Call&);
+py::Ref ensure_rclone_fuse(py::Call&);  // stored as _ensure_rclone_fuse
+// Restart and self-update
+py::Ref restartMe(py::Call&);
+py::Ref doCheckUpdate(py::Call&);
+py::Ref askToUpdate(py::Call&);
+py::Ref doUpdate(py::Call&);
+// File operations
+py::Ref ZELdialogResponse(py::Call&);
+py::Ref ZELdialogPopUpMenuResponse(py::Call&);
+py::Ref Menu(py::Call&);
+py::Ref Extra(py::Call&);
+py::Ref renameItem(py::Call&);
+py::Ref renameReturn(py::Call&);
+py::Ref mk_dir(py::Call&);
+py::Ref makedirReturn(py::Call&);
+py::Ref mk_file(py::Call&);
+py::Ref makeFileReturn(py::Call&);
+py::Ref extract(py::Call&);
+py::Ref run_after(py::Call&);
+// File opening
+py::Ref ok(py::Call&);
+py::Ref onFileAction(py::Call&);
+py::Ref tryOpenMP(py::Call&);
+py::Ref addFile(py::Call&);
+py::Ref which_player(py::Call&);  // stored as _which_player
+
+// The viewer classes created by the module set-up: each adds its methods to the class being
+// built (the set-up has already put skinfile and skin on it).
+void add_text_viewer_methods(py::ClassBuilder& cls);
+void add_image_viewer_methods(py::ClassBuilder& cls);
+void add_tube_player_methods(py::ClassBuilder& cls);
+void add_media_info_methods(py::ClassBuilder& cls);
+
+// Module function truncatePath(path, label).
+py::Ref truncatePath(py::Call&);
+
+}  // namespace fm

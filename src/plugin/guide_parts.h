@@ -1,0 +1,18 @@
+// Pieces of the movie-information module that the module set-up calls at their place in the
+// set-up order: the guide screen's behaviour, the hooks into the host's guide screens, and the
+// plug-in's entries (descriptors and launchers).
+#pragma once
+#include "pyglue.h"
+
+namespace imdb {
+
+// Adds the methods of the guide screen ZELimdbMain to the class being built (its layout
+// attributes are already set by the set-up).
+void add_guide_screen_methods(py::ClassBuilder& cls);
+// Defines the module functions autostart and searchReturn and the replacement constructors of
+// the host's event view and guide screen in the module's globals.
+void define_guide_hooks(const py::Ref& globals);
+// Defines Plugins, menuPanel, main, eventInfoMenu and movieInfoMenu in the module's globals.
+void define_plugin_entries(const py::Ref& globals);
+
+}  // namespace imdb
