@@ -1,0 +1,184 @@
+// ZELimdbMain: the module's own single-service programme guide. It lists the events of one
+// service, searches the selected event's cleaned title on OK, a typed title on green, opens the
+// favourites on yellow, and brackets the life of the temporary picture folder.
+#include "guide_parts.h"
+
+namespace imdb {
+
+namespace {
+
+using py::Call;
+using py::Ref;
+using py::kw;
+
+Ref tr(const Call& c, const char* text) { return c.global("_")(text); }
+
+// Drops an ordinary Python error (as `except Exception: pass` would); anything else goes on.
+template <class F> void ignore_errors(F&& f) {
+    try {
+        f();
+    } catch (const py::Error& e) {
+        if (!e.matches(PyExc_Exception)) throw;
+    }
+}
+
+// Steps 2 to 6 of the title-cleaning rule on a name already stripped at both ends: every "."
+// deleted, then cut before the first "(", " - " and "," in turn. Not stripped again.
+Ref clean_stripped_title(const Ref& text) {
+    Ref s = text.call("replace", ".", "");
+    for (const char* mark : {"(", " - ", ","}) s = s.call("split", mark).item(Py_ssize_t{0});
+    return s;
+}
+
+void start_popup(const Call& c, const Ref& self, int msec, const char* title, const char* message) {
+    self.attr("cacheDialog").call("start", msec, tr(c, title), tr(c, message), "information");
+}
+
+// __init__(self, session, service)
+Ref init(Call& c) {
+    const Ref& self = c[0];
+    const Ref& session = c[1];
+    const Ref& service = c[2];
+    self.set_attr("session", session);
+    c.global("Screen").call("__init__", self, session);
+    self.set_attr("skinName", py::str("ZELimdbMain"));
+
+    Ref Label = c.global("Label");
+    for (const char* key : {"description", "Favorites", "subTitle", "ManualSearch"}) self.set_item(key, Label(""));
+
+    self.set_item("Event", c.global("Event")());
+    self.set_attr("type", c.global("EPG_TYPE_SINGLE"));
+    self.set_item("Service", c.global("ServiceEvent")());
+    self.set_attr("currentService", c.global("ServiceReference")(service));
+
+    self.set_item("list", c.global("EPGList")(kw("type", c.global("EPG_TYPE_SINGLE")),
+                                              kw("selChangedCB", self.attr("onSelectionChanged")),
+                                              kw("timer", session.attr("nav").attr("RecordTimer"))));
+
+    Ref actions = py::dict({{"ok", self.attr("pokreniPretraguEPGTitla")},
+                            {"cancel", self.attr("cancel")},
+                            {"yellow", self.attr("openFavorites")},
+                            {"green", self.attr("searchIMDB")}});
+    self.set_item("myActionMap",
+                  c.global("ActionMap")(py::list({py::str("SetupActions"), py::str("ColorActions"),
+                                                  py::str("MenuActions")}),
+                                        actions, -1));
+
+    self.set_attr("cacheDialog", py::None());
+    self.set_attr("cacheDialog", session.call("instantiateDialog", c.global("ZELMessage")));
+    self.attr("onLayoutFinish").call("append", self.attr("LayoutFinished"));
+    Ref timer = c.global("eTimer")();
+    self.set_attr("timer", timer);
+    timer.attr("callback").call("append", self.attr("DajText"));
+    return py::None();
+}
+
+Ref LayoutFinished(Call& c) {
+    const Ref& self = c[0];
+    c.global("createTempdir")();
+    // Product name and version line are shown as they are.
+    self.call("setTitle", py::str("IMDb-ZEL - ").call("__add__", c.global("version")));
+    self.item("description").call("setText", tr(c, "Choose an event and press OK"));
+    self.item("Favorites").call("setText", tr(c, "Favorites"));
+    self.item("subTitle").call("setText", tr(c, "Single EPG Search"));
+    self.item("ManualSearch").call("setText", tr(c, "Manual Search IMDb"));
+    self.call("KreirajEPGlist");
+    return py::None();
+}
+
+Ref KreirajEPGlist(Call& c) {
+    const Ref& self = c[0];
+    Ref list = self.item("list");
+    Ref current = self.attr("currentService");
+    list.call("recalcEntrySize");
+    self.item("Service").call("newService", current.attr("ref"));
+    self.attr("instance").call("setTitle", py::str("IMDB selection - ").call("__add__", current.call("getServiceName")));
+    list.call("fillSingleEPG", current);
+    return py::None();
+}
+
+Ref onSelectionChanged(Call& c) {
+    const Ref& self = c[0];
+    Ref cur = self.item("list").call("getCurrent");
+    self.item("Event").call("newEvent", cur.item(Py_ssize_t{0}));
+    return py::None();
+}
+
+// OK: the pop-up first, the search itself 20 ms later from the timer.
+Ref pokreniPretraguEPGTitla(Call& c) {
+    const Ref& self = c[0];
+    start_popup(c, self, 1000, "Searching for IMDb title", "Wait...");
+    self.attr("timer").call("start", 20, true);
+    return py::None();
+}
+
+Ref DajText(Call& c) {
+    const Ref& self = c[0];
+    Ref cur = self.item("list").call("getCurrent");
+    // A row without an event (or a name that cleans to nothing) quietly leads to nothing.
+    ignore_errors([&] {
+        Ref name = cur.item(Py_ssize_t{0}).call("getEventName");
+        Ref holder = c.global("tuplesubstrings");
+        holder.set_attr("value", name.call("strip"));
+        holder.set_attr("value", clean_stripped_title(holder.attr("value")));
+        if (!py::eq(holder.attr("value"), py::str("")))
+            self.attr("session").call("openWithCallback", self.attr("fake"), c.global("ZELimdbConfirmMovie"));
+    });
+    return py::None();
+}
+
+Ref fake(Call&) { return py::None(); }
+
+// Green: the keyboard, prefilled with the selected event's name exactly as the event gives it.
+Ref searchIMDB(Call& c) {
+    const Ref& self = c[0];
+    Ref name = py::str("");
+    ignore_errors([&] { name = self.item("list").call("getCurrent").item(Py_ssize_t{0}).call("getEventName"); });
+    Ref title = tr(c, "IMDB Title Search").call("__add__", ":");
+    self.attr("session").call("openWithCallback", self.attr("searchReturn"), c.global("VirtualKeyBoard"),
+                              kw("title", title), kw("text", name));
+    return py::None();
+}
+
+// The keyboard's callback: a typed title is searched unchanged.
+Ref searchReturn(Call& c) {
+    const Ref& self = c[0];
+    const Ref& name = c[1];
+    if (name.is_none() || py::eq(name, py::str(""))) return py::None();
+    c.global("tuplesubstrings").set_attr("value", name);
+    self.attr("session").call("openWithCallback", self.attr("fake"), c.global("ZELimdbConfirmMovie"));
+    return py::None();
+}
+
+Ref openFavorites(Call& c) {
+    const Ref& self = c[0];
+    if (c.global("fileExists")(c.global("FAVORITESfile")).truthy())
+        self.attr("session").call("open", c.global("ZELimdbFavorites"));
+    else
+        start_popup(c, self, 2000, "Favorites", "No Favorites yet");
+    return py::None();
+}
+
+Ref cancel(Call& c) {
+    c.global("obrisiTMP")();
+    c[0].call("close", py::None());
+    return py::None();
+}
+
+}  // namespace
+
+void add_guide_screen_methods(py::ClassBuilder& cls) {
+    cls.def("__init__", "self, session, service", init)
+        .def("LayoutFinished", "self", LayoutFinished)
+        .def("KreirajEPGlist", "self", KreirajEPGlist)
+        .def("onSelectionChanged", "self", onSelectionChanged)
+        .def("pokreniPretraguEPGTitla", "self", pokreniPretraguEPGTitla)
+        .def("DajText", "self", DajText)
+        .def("fake", "self", fake)
+        .def("searchIMDB", "self", searchIMDB)
+        .def("searchReturn", "self, name", searchReturn)
+        .def("openFavorites", "self", openFavorites)
+        .def("cancel", "self", cancel);
+}
+
+}  // namespace imdb
