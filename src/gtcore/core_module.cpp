@@ -1,0 +1,35 @@
+// Module set-up of the translator `gt.core`.
+#include "gtcore.h"
+
+namespace gtcore {
+
+const char* const kServiceHost = "translate.google.com";
+const char* const kUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/131.0.0.0 Safari/537.36";
+
+namespace {
+
+void setup(const py::Ref& module) {
+    py::Ref g = module.attr("__dict__");
+
+    g.set_item("re", py::import("re"));
+    g.set_item("html", py::import("html"));
+    g.set_item("requests", py::import("requests"));
+    py::from_import_into(g, "urllib.parse", {{"quote", "quote"}});
+    py::from_import_into(g, "Components.config", {{"config", "config"}});
+    g.set_item("math", py::import("math"));
+
+    const std::string host = kServiceHost;
+    g.set_item("headers", py::dict({{"referer", py::str("https://" + host + "/")},
+                                    {"user-agent", py::str(kUserAgent)}}));
+    // Request address: destination language, source language, percent-encoded text.
+    g.set_item("base_link", py::str("http://" + host + "/m?tl={}&sl={}&q={}"));
+
+    define_functions(g);
+}
+
+}  // namespace
+}  // namespace gtcore
+
+PYGLUE_MODULE(core, gtcore::setup)

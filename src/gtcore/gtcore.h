@@ -1,0 +1,15 @@
+// Online translator through the translation service's mobile web page.
+#pragma once
+
+#include "pyglue.h"
+
+namespace gtcore {
+
+// Public host of the translation service's web page.
+extern const char* const kServiceHost;
+extern const char* const kUserAgent;
+
+// Defines `unescape` and `translate` in the module namespace `g`.
+void define_functions(const py::Ref& g);
+
+}  // namespace gtcore

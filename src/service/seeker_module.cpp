@@ -1,0 +1,37 @@
+// Module set-up of the subtitle seeker `service`.
+#include "seeker.h"
+
+namespace seeker {
+
+const char* const kUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/141.0.0.0 Safari/537.36";
+
+namespace {
+
+void setup(const py::Ref& module) {
+    py::Ref g = module.attr("__dict__");
+
+    g.set_item("os", py::import("os"));
+    g.set_item("requests", py::import("requests"));
+    // The server client lives next to us in the seeker package, the code converter one level up.
+    py::from_import_into(g, "util", {{"OSDBServer", "OSDBServer"}}, 1);
+    py::from_import_into(g, "utilities", {{"languageTranslate", "languageTranslate"}}, 2);
+
+    // ">>> ZEL:: <folder>/<file> <<<", from the path the module was loaded from.
+    py::Ref path = g.item("os").attr("path");
+    py::Ref file = g.item("__file__");
+    py::Ref folder_name = path.call("basename", path.call("dirname", file));
+    py::Ref file_name = path.call("basename", file);
+    g.set_item("seeker_name", py::str(">>> ZEL:: " + folder_name.as_text() + "/" + file_name.as_text() + " <<<"));
+
+    g.set_item("headers", py::dict({{"user-agent", py::str(kUserAgent)}}));
+
+    define_search(g);
+    define_download(g);
+}
+
+}  // namespace
+}  // namespace seeker
+
+PYGLUE_MODULE(service, seeker::setup)
