@@ -1,0 +1,94 @@
+// ZELmain.cancel, About, getPluginVersion and Info: the EXIT, blue and info keys.
+#include "zelmain.h"
+
+namespace fm {
+
+namespace {
+
+py::Ref concat(const py::Ref& a, const py::Ref& b) { return py::Ref::steal(PyNumber_Add(a.get(), b.get())); }
+
+// The package whose installed version the About box shows.
+const char* const kVersionQuery = "opkg list-installed enigma2-plugin-systemplugins-filemanager-zel";
+
+bool in_list(const py::Ref& value, const py::Ref& list) { return list.contains(value); }
+
+}  // namespace
+
+// cancel(self): EXIT hides a message box that was shown without taking the keys (the
+// small-display notice); otherwise it closes the file manager.
+py::Ref cancel(py::Call& c) {
+    const py::Ref& self = c[0];
+    py::Ref box = self.attr("cacheDialog");
+    if (box.attr("Shown").truthy()) {
+        box.call("stop");
+        return py::None();
+    }
+    self.call("close");
+    return py::None();
+}
+
+// About(self): folder name as title, installed version and year as text.
+py::Ref About(py::Call& c) {
+    const py::Ref& self = c[0];
+    py::Ref title = c.global("_FOLDER_NAME").call("replace", "ZEL", "-ZEL");
+    py::Ref version = self.call("getPluginVersion");
+    py::Ref message = concat(concat(concat(py::str("v. "), version), py::str("\nNivra - ")), c.global("_GODINA"));
+    self.call("ZELdialogStart", -1, title, message, py::kw("ikona", "information"), py::kw("red", false),
+              py::kw("YesNo", false));
+    return py::None();
+}
+
+// getPluginVersion(self): the version field of the package manager's listing, or "n/a" when
+// the package is not installed, the listing cannot be read or anything else goes wrong.
+py::Ref getPluginVersion(py::Call& c) {
+    const py::Ref& self = c[0];
+    try {
+        py::Ref result = self.call("execute", kVersionQuery);
+        py::Ref sep = py::str(" - ");
+        if (!result.truthy() || !result.contains(sep)) return py::str("n/a");
+        py::Ref version = result.call("split", sep).item(1).call("strip");
+        return version.truthy() ? version : py::str("n/a");
+    } catch (const std::exception&) {
+        return py::str("n/a");
+    }
+}
+
+// Info(self): information on the selected entry of the active pane. Movie, music and picture
+// files first offer the choice between the file information and the media details.
+py::Ref Info(py::Call& c) {
+    const py::Ref& self = c[0];
+    py::Ref pane = self.attr("ACTIVE_LIST");
+    py::Ref folder = pane.call("getCurrentDirectory");
+    if (folder.is_none()) return py::None();
+    py::Ref name = pane.call("getFilename");
+    if (name.is_none()) return py::None();
+
+    py::Ref filename, extension;
+    if (pane.call("canDescent").truthy()) {
+        filename = pane.call("getFilename");
+        extension = py::str("");
+    } else {
+        filename = concat(pane.call("getCurrentDirectory"), pane.call("getFilename"));
+        extension = filename.call("split", ".").item(-1).call("lower");
+    }
+    self.set_attr("extension", extension);
+    if (filename.call("endswith", "/").truthy())
+        filename = py::Ref::steal(PySequence_GetSlice(filename.get(), 0, filename.len() - 1));
+    self.set_attr("filename_to_get_info", filename);
+
+    if (in_list(extension, c.global("EXTENSIONS_MOVIE")) || in_list(extension, c.global("EXTENSIONS_MUSIC")) ||
+        in_list(extension, c.global("EXTENSIONS_PICTURE"))) {
+        py::Ref tr = c.global("_");
+        py::Ref rows = py::list({py::tuple({tr("Regular File/Folder Info"), py::str("get_regular_file_info")}),
+                                 py::tuple({tr("Metadata Info"), py::str("get_metadata_file_info")})});
+        self.call("ZELdialogPopUpMenuStart", py::kw("rows", 2), py::kw("text_in_rows", rows), py::kw("height", 70),
+                  py::kw("width", "auto"), py::kw("pos_left", "center"), py::kw("pos_top", "center"),
+                  py::kw("width_offset", 200));
+        return py::None();
+    }
+    self.call("ZELdialogFileInfoStart", self.attr("filename_to_get_info"), py::kw("useWebInfo", true),
+              py::kw("extension", self.attr("extension")));
+    return py::None();
+}
+
+}  // namespace fm

@@ -1,0 +1,136 @@
+// ZELmain.writeNivrarCloud and ZELmain._ensure_rclone_fuse: the cloud-remotes file with the two
+// read-only remotes of the image server, and the fusermount3 name that newer rclone looks for.
+#include "zelmain.h"
+
+#ifndef ZEL_IMAGE_SERVER_HOST
+#define ZEL_IMAGE_SERVER_HOST "images.nivra.example"
+#endif
+
+namespace fm {
+
+namespace {
+
+py::Ref concat(const py::Ref& a, const py::Ref& b) { return py::Ref::steal(PyNumber_Add(a.get(), b.get())); }
+
+// Host name of the image server: the module-level _IMAGE_SERVER_HOST when the module has one,
+// else the host chosen when the module was built.
+std::string image_server_host(const py::Call& c) {
+    PyObject* v = PyDict_GetItemString(c.globals().get(), "_IMAGE_SERVER_HOST");  // borrowed
+    if (v) return py::Ref::borrow(v).str();
+    return ZEL_IMAGE_SERVER_HOST;
+}
+
+std::string remotes_text(const std::string& host, const std::string& image_version) {
+    const std::string images = "https://" + host + ":443/OU/images/" + image_version + "/";
+    const std::string plugins = "https://" + host + ":443/OU/images/Plugins/";
+    return "[Nivra Images]\n"
+           "type = http\n"
+           "host = " + images + "\n"
+           "port = 443\n"
+           "rw = no\n"
+           "path = /OU/images/6.5/\n"
+           "user = \n"
+           "pass = \n"
+           "url = " + images + "\n"
+           "vendor = other\n"
+           "protocol = Web server directory (HTTPS)\n"
+           "\n"
+           "[Nivra Plugins]\n"
+           "type = http\n"
+           "host = " + plugins + "\n"
+           "port = 443\n"
+           "rw = no\n"
+           "path = /OU/images/Plugins/\n"
+           "user = \n"
+           "pass = \n"
+           "url = " + plugins + "\n"
+           "vendor = other\n"
+           "protocol = Web server directory (HTTPS)\n"
+           "\n"
+           " ";
+}
+
+// Makes the folder chain of `folder` one level at a time. Failures of the operating system end
+// it silently; anything else is reported on the console. The caller goes on in both cases.
+void make_folder_chain(const py::Call& c, const py::Ref& os, const py::Ref& folder) {
+    try {
+        std::vector<py::Ref> pieces = folder.call("split", "/").to_vector();
+        size_t first = (!pieces.empty() && !pieces[0].truthy()) ? 1 : 0;
+        py::Ref path = py::str("");
+        for (size_t i = first; i < pieces.size(); ++i) {
+            path = concat(concat(path, py::str("/")), pieces[i]);
+            if (!os.attr("path").call("exists", path).truthy()) os.call("mkdir", path);
+        }
+    } catch (const py::Error& e) {
+        if (e.matches(PyExc_OSError)) return;
+        py::print(concat(c.global("_PLUGIN_NAME"), py::str(" --main--ZELMain--writeNivrarCloud: ")).str() +
+                  e.value().str());
+    }
+}
+
+}  // namespace
+
+// writeNivrarCloud(self): replaces the cloud-remotes file with the two image-server remotes.
+// The text goes to a temporary file next to the target, which is then renamed over it: a write
+// that fails half-way leaves the old file whole.
+py::Ref writeNivrarCloud(py::Call& c) {
+    py::Ref os = c.global("os");
+    py::Ref config_path = c.global("_RCLONE_CONFIG");
+    py::Ref folder = config_path.call("rsplit", "/", 1).item(Py_ssize_t{0});
+    if (!c.global("pathExists")(folder).truthy()) make_folder_chain(c, os, folder);
+
+    std::string version = c.global("boxbranding").call("getImageVersion").str();
+    py::Ref text = py::str(remotes_text(image_server_host(c), version));
+
+    // A link is replaced at its target, so the link itself stays where it was.
+    py::Ref target = os.attr("path").call("realpath", config_path);
+    py::Ref tmp = concat(target, py::str(".tmp" + std::to_string(static_cast<long long>(os.call("getpid").as_long()))));
+    try {
+        py::Ref f = py::builtin("open")(tmp, "w", py::kw("encoding", "utf-8"));
+        try {
+            f.call("write", text);
+            f.call("flush");
+            os.call("fsync", f.call("fileno"));
+        } catch (...) {
+            try {
+                f.call("close");
+            } catch (...) {
+            }
+            throw;
+        }
+        f.call("close");
+        // Keep the permissions of the file being replaced (it may be private to its owner).
+        if (os.attr("path").call("exists", target).truthy()) {
+            py::Ref mode = py::import("stat").call("S_IMODE", os.call("stat", target).attr("st_mode"));
+            os.call("chmod", tmp, mode);
+        }
+        os.call("replace", tmp, target);
+    } catch (...) {
+        // Remove the partial temporary file; the error still reaches the caller.
+        try {
+            if (os.attr("path").call("lexists", tmp).truthy()) os.call("remove", tmp);
+        } catch (...) {
+        }
+        throw;
+    }
+    return py::None();
+}
+
+// _ensure_rclone_fuse(self): with rclone installed and only the old name /usr/bin/fusermount
+// present, links /usr/bin/fusermount3 to it. Never fails: problems are printed only.
+py::Ref ensure_rclone_fuse(py::Call& c) {
+    py::Ref os = c.global("os");
+    py::Ref exists = os.attr("path").attr("exists");
+    if (!exists("/usr/bin/rclone").truthy()) return py::None();
+    if (exists("/usr/bin/fusermount3").truthy()) return py::None();
+    if (!exists("/usr/bin/fusermount").truthy()) return py::None();
+    try {
+        os.call("symlink", "/usr/bin/fusermount", "/usr/bin/fusermount3");
+        py::print(concat(c.global("_PLUGIN_NAME"), py::str(" - fusermount3 symlink created")));
+    } catch (const py::Error& e) {
+        py::print(concat(c.global("_PLUGIN_NAME"), py::str(" - failed to create fusermount3 symlink:")), e.value());
+    }
+    return py::None();
+}
+
+}  // namespace fm

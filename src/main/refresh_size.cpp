@@ -1,0 +1,117 @@
+// ZELmain.doRefresh, ZELmain.newRefresh and ZELmain.calculateSize: re-reading both panes, the
+// refresh waiter that follows a transfer, and the folder-size worker.
+//
+// newRefresh and calculateSize run on worker threads. They only read the screen; every change
+// of the screen (pane refreshes, marquee, message boxes) is handed to the interface thread.
+#include "zelmain.h"
+
+#include <cmath>
+
+namespace fm {
+
+namespace {
+
+// Longest piece of du's error text shown in the error box: a folder with thousands of
+// unreadable entries must not flood the box.
+constexpr int kMaxErrorLines = 5;
+
+py::Ref decode_utf8(const std::string& data) {
+    return py::bytes(data).call("decode", "utf-8", "replace");
+}
+
+// The first `max_lines` non-empty lines of an error text, without trailing white space.
+py::Ref first_lines(const py::Ref& text, int max_lines) {
+    std::vector<py::Ref> kept;
+    for (const py::Ref& line : text.call("splitlines").to_vector()) {
+        py::Ref stripped = line.call("rstrip");
+        if (!stripped.truthy()) continue;
+        kept.push_back(stripped);
+        if (static_cast<int>(kept.size()) >= max_lines) break;
+    }
+    return py::str("\n").call("join", py::list(kept));
+}
+
+// The size text of du's human-readable field: 4.0K -> "4.0 KB", 1.5G -> "1.5 GB".
+py::Ref du_size_text(const py::Ref& field) {
+    py::Ref t = field;
+    for (const char* unit : {"K", "M", "G", "T"}) t = t.call("replace", unit, std::string(" ") + unit + "B");
+    return t;
+}
+
+// Posts "close the wait box, then show this box" to the interface thread.
+void post_result_box(const py::Ref& self, const py::Ref& globals, py::Ref title, py::Ref message,
+                     const char* icon) {
+    py::Ref step = py::def(globals, "calculateSize_result", "", [self, title, message, icon](py::Call&) {
+        self.call("ZELdialogStop");
+        self.call("ZELdialogStart", -1, title, message, py::kw("ikona", icon), py::kw("red", false));
+        return py::None();
+    });
+    py::post_to_ui(step);
+}
+
+}  // namespace
+
+// doRefresh(self, seconds=1, auto_refresh=False): both panes read their folders again.
+py::Ref doRefresh(py::Call& c) {
+    const py::Ref& self = c[0];
+    self.item("list_right").call("refresh");
+    self.item("list_left").call("refresh");
+    return py::None();
+}
+
+// newRefresh(self, seconds=0.5): waits for the transfer worker to go idle, testing its busy
+// flag on a fixed grid of `seconds` counted from one second after the start, then refreshes both
+// panes once and restarts the marquee on the selected name.
+py::Ref newRefresh(py::Call& c) {
+    py::Ref self = c[0];
+    const double period = c[1].as_double();
+    py::Ref time_mod = c.global("time");
+    time_mod.call("sleep", 1);
+    const double t0 = time_mod.call("time").as_double();
+    for (;;) {
+        py::Ref busy = c.global("ticker").attr("isWorking");
+        if (py::eq(busy, py::False())) break;
+        double elapsed = time_mod.call("time").as_double() - t0;
+        double wait = period - std::fmod(elapsed, period);
+        time_mod.call("sleep", wait);
+    }
+    py::Ref step = py::def(c.globals(), "newRefresh_done", "", [self](py::Call&) {
+        self.item("list_right").call("refresh");
+        self.item("list_left").call("refresh");
+        self.call("start_animate", self.attr("ACTIVE_LIST").call("getFilename"));
+        return py::None();
+    });
+    py::post_to_ui(step);
+    return py::None();
+}
+
+// calculateSize(self): measures fajl_ili_folder with du and replaces the "Calculating" box
+// with the result. When du fails the wait box is replaced by an error box with du's own words;
+// when du still printed a size (some entry below could not be read) that size is shown, with
+// du's complaint below it, since it is only the size of what could be read.
+py::Ref calculateSize(py::Call& c) {
+    py::Ref self = c[0];
+    py::Ref tr = c.global("_");
+    py::Ref item = self.attr("fajl_ili_folder");
+    std::string path = item.is_str() ? item.as_text() : item.str();
+    py::ProcessResult r = py::run_shell("du -sh " + py::shell_quote(path));
+
+    std::vector<py::Ref> fields = py::bytes(r.out).call("split").to_vector();
+    py::Ref error_text = first_lines(decode_utf8(r.err), kMaxErrorLines);
+    if (fields.empty()) {
+        py::Ref message = error_text.truthy() ? error_text : tr("The size could not be calculated");
+        post_result_box(self, c.globals(), tr("Error"), message, "error");
+        return py::None();
+    }
+    py::Ref size = du_size_text(fields[0].call("decode", "utf-8", "replace"));
+    py::Ref message = py::Ref::steal(PyNumber_Add(tr("The size is").get(), py::str(": ").get()));
+    message = py::Ref::steal(PyNumber_Add(message.get(), size.get()));
+    if (r.status != 0 && error_text.truthy()) {
+        message = py::Ref::steal(PyNumber_Add(message.get(), py::str("\n").get()));
+        message = py::Ref::steal(PyNumber_Add(message.get(), error_text.get()));
+    }
+    post_result_box(self, c.globals(), tr("Finished"), message, "information");
+    return py::None();
+}
+
+}  // namespace fm

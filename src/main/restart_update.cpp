@@ -1,0 +1,88 @@
+// ZELmain.restartMe, doCheckUpdate, askToUpdate and doUpdate: the yellow key's restart and the
+// self-update through the package manager.
+#include "zelmain.h"
+
+namespace fm {
+
+namespace {
+
+py::Ref concat(const py::Ref& a, const py::Ref& b) { return py::Ref::steal(PyNumber_Add(a.get(), b.get())); }
+
+// The package the update looks for: "enigma2-plugin-extensions-" + the plug-in name, lower-cased.
+py::Ref update_package(const py::Call& c) {
+    return concat(py::str("enigma2-plugin-extensions-"), c.global("_PLUGIN_NAME").call("lower"));
+}
+
+}  // namespace
+
+// restartMe(self): opens the plug-in's restart screen, then closes the file manager.
+py::Ref restartMe(py::Call& c) {
+    const py::Ref& self = c[0];
+    py::Ref restart_screen = py::from_import(c.globals(), "restart", {"restartModule"}, 1)[0];
+    self.attr("session").call("open", restart_screen);
+    self.call("close");
+    return py::None();
+}
+
+// doCheckUpdate(self): True when the package manager lists an upgrade of the plug-in, None when
+// it lists none, False when the listing cannot be run or read. The package lists are refreshed
+// first and the listing waits for that refresh to end; both waits let other threads run.
+py::Ref doCheckUpdate(py::Call& c) {
+    py::Ref os_popen = c.global("os_popen");
+    try {
+        py::Ref update = os_popen("opkg update");
+        try {
+            update.call("read");
+        } catch (...) {
+            update.call("close");
+            throw;
+        }
+        update.call("close");
+    } catch (const std::exception&) {
+        // A failed refresh still lets the listing run, on the lists as they are.
+    }
+    try {
+        py::Ref wanted = update_package(c);
+        py::Ref listing = os_popen("opkg list-upgradable");
+        py::Ref lines = py::Ref::steal(PyObject_GetIter(listing.get()));
+        py::Ref result = py::None();
+        for (;;) {
+            py::Ref line = py::Ref::steal_or_null(PyIter_Next(lines.get()));
+            if (!line) {
+                if (PyErr_Occurred()) py::throw_pending();
+                break;
+            }
+            if (line.contains(wanted)) {
+                result = py::True();
+                break;
+            }
+        }
+        listing.call("close");
+        return result;
+    } catch (const std::exception&) {
+        return py::False();
+    }
+}
+
+// askToUpdate(self): asks whether to install the new version; the answer goes to doUpdate.
+py::Ref askToUpdate(py::Call& c) {
+    const py::Ref& self = c[0];
+    py::Ref message_box = c.global("MessageBox");
+    self.attr("session").call("openWithCallback", self.attr("doUpdate"), message_box,
+                              c.global("_")("New version is avaiable. Do you want to install?"),
+                              message_box.attr("TYPE_YESNO"), py::kw("default", true));
+    return py::None();
+}
+
+// doUpdate(self, callback=None): on Yes, installs the plug-in's package after a refresh of the
+// package lists, without restarting the interface.
+py::Ref doUpdate(py::Call& c) {
+    const py::Ref& self = c[0];
+    if (!py::eq(c[1], py::True())) return py::None();
+    py::Ref installer = c.global("InstallSomething")(self.attr("session"), py::list({update_package(c)}));
+    self.set_attr("InstallNesto", installer);
+    self.attr("InstallNesto").call("install", py::kw("opkg_update", true), py::kw("with_restart", false));
+    return py::None();
+}
+
+}  // namespace fm
