@@ -1,0 +1,10 @@
+"""Stand-in of the plug-in's similar-titles screen module."""
+from Screens.Screen import Screen
+
+
+class ZELimdbJos(Screen):
+    skin = '<screen name="ZELimdbJos" position="center,center" size="1280,720"/>'
+
+    def __init__(self, session, tmbdID, mTitle, mType):
+        Screen.__init__(self, session)
+        self.values = (tmbdID, mTitle, mType)
