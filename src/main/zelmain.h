@@ -93,6 +93,17 @@ void add_image_viewer_methods(py::ClassBuilder& cls);
 void add_tube_player_methods(py::ClassBuilder& cls);
 void add_media_info_methods(py::ClassBuilder& cls);
 
+// The overlay dialogs of ZELmain: the screen attribute and the module-level name of the class
+// (or of the sibling module holding it, with `member` naming the class), in the order they are
+// made by the constructor and deleted by the close hook.
+struct OverlayRow {
+    const char* attribute;
+    const char* global;
+    const char* member;
+};
+extern const OverlayRow kOverlays[];
+extern const size_t kOverlayCount;
+
 // Module function truncatePath(path, label).
 py::Ref truncatePath(py::Call&);
 

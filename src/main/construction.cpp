@@ -1,0 +1,108 @@
+// Construction of the file manager's screen ZELmain: key maps, panes, widgets, hooks and the
+// overlay dialogs, in this order. Nothing is caught: a failing step fails the construction.
+#include "screen_helpers.h"
+#include "zelmain.h"
+
+namespace fm {
+namespace {
+
+struct Binding {
+    const char* action;
+    const char* method;
+};
+
+py::Ref bound(const py::Ref& self, const char* method) { return self.attr(method); }
+
+py::Ref action_table(const py::Ref& self, std::initializer_list<Binding> rows) {
+    py::Ref d = py::dict();
+    for (const auto& r : rows) d.set_item(r.action, bound(self, r.method));
+    return d;
+}
+
+// An overlay's key map: OkCancelActions only, the host's default priority, switched off.
+void add_overlay_map(const py::Call& c, const py::Ref& self, const char* key, const char* on_ok,
+                     const char* on_cancel) {
+    py::Ref map = c.global("ActionMap")(py::list({py::str("OkCancelActions")}),
+                                        action_table(self, {{"ok", on_ok}, {"cancel", on_cancel}}));
+    self.set_item(key, map);
+    map.call("setEnabled", false);
+}
+
+py::Ref make_pane(const py::Call& c, const py::Ref& start_folder) {
+    return c.global("FileList")(start_folder, py::kw("showDirectories", true), py::kw("showFiles", true),
+                                py::kw("matchingPattern", py::None()), py::kw("useServiceRef", false),
+                                py::kw("inhibitDirs", false), py::kw("inhibitMounts", false),
+                                py::kw("isTop", false), py::kw("enableWrapAround", false),
+                                py::kw("additionalExtensions", py::None()));
+}
+
+}  // namespace
+
+// The overlay dialogs of the screen, in the order they are made; the close hook deletes them.
+const OverlayRow kOverlays[] = {
+    {"cacheDialog", "ZELMessage", nullptr},
+    {"cacheDialogPopUP", "ZELpopUpMenu", nullptr},
+    {"cacheDialogFileInfo", "FileInfo", nullptr},
+    {"cacheDialogArchiverViewer", "ArchiveViewer", nullptr},
+    {"cacheDialogDownload", "ticker", "ZELWorkingTicker"},
+};
+const size_t kOverlayCount = sizeof(kOverlays) / sizeof(kOverlays[0]);
+
+py::Ref ZELmain_init(py::Call& c) {
+    const py::Ref& self = c[0];
+    const py::Ref& session = c[1];
+
+    self.set_attr("session", session);
+    c.global("Screen").call("__init__", self, session);
+    self.set_attr("skinName", py::str("FileManagerZEL"));
+    self.call("_ensure_rclone_fuse");
+
+    add_overlay_map(c, self, "dialogactions", "ZELdialogResponse", "ZELdialogStop");
+    add_overlay_map(c, self, "dialog_popup_menu", "ZELdialogPopUpMenuResponse", "ZELdialogPopUpMenuStop");
+    add_overlay_map(c, self, "dialog_file_info", "ZELdialogFileInfoStop", "ZELdialogFileInfoStop");
+    add_overlay_map(c, self, "dialog_archive_viewer", "ZELdialogArchiverViewerStop", "ZELdialogArchiverViewerStop");
+
+    std::vector<py::Ref> contexts;
+    for (const char* ctx : {"OkCancelActions", "EPGSelectActions", "WizardActions", "ColorActions", "NumberActions",
+                            "MenuActions", "MoviePlayerActions", "KeyboardInputActions", "SetupActions"})
+        contexts.push_back(py::str(ctx));
+    py::Ref actions = action_table(self, {
+                                             {"ok", "ok"},
+                                             {"cancel", "cancel"},
+                                             {"blue", "About"},
+                                             {"menu", "Menu"},
+                                             {"right", "keyRight"},
+                                             {"left", "keyLeft"},
+                                             {"up", "keyUp"},
+                                             {"down", "keyDown"},
+                                             {"nextBouquet", "pageDown"},
+                                             {"prevBouquet", "pageUp"},
+                                             {"upUp", "pageUp"},
+                                             {"downUp", "pageDown"},
+                                             {"pageUp", "pageUp"},
+                                             {"pageDown", "pageDown"},
+                                             {"info", "Info"},
+                                             {"yellow", "restartMe"},
+                                         });
+    self.set_item("actions", c.global("ActionMap")(py::list(contexts), actions, -1));
+
+    self.call("dajConfig");
+
+    self.set_item("list_left", make_pane(c, self.attr("_LEFT_PATH")));
+    self.set_item("list_right", make_pane(c, self.attr("_RIGHT_PATH")));
+
+    self.set_item("arrow", c.global("Pixmap")());
+    for (const char* key : {"info", "leftPath", "rightPath", "anim"}) self.set_item(key, c.global("Label")(""));
+
+    self.attr("onLayoutFinish").call("append", self.attr("layoutFinished"));
+    self.attr("onClose").call("append", self.attr(py::mangle("ZELmain", "__onClose").c_str()));
+
+    for (const auto& o : kOverlays) {
+        self.set_attr(o.attribute, py::None());
+        py::Ref cls = o.member ? c.global(o.global).attr(o.member) : c.global(o.global);
+        self.set_attr(o.attribute, session.call("instantiateDialog", cls));
+    }
+    return py::None();
+}
+
+}  // namespace fm

@@ -1,0 +1,128 @@
+// The name marquee: when the selected row's name is too long for the row, the label `anim` is
+// laid over the row and, after 0.8 seconds, the name scrolls through it one character every
+// 80 ms, followed by ten blanks, in a loop. Each start ends the previous marquee.
+#include "screen_helpers.h"
+#include "zelmain.h"
+
+namespace fm {
+namespace {
+
+constexpr long long kFolderLimit = 50;  // an enterable folder row
+constexpr long long kFileLimit = 45;    // any other row
+constexpr long long kRowHeight = 80;
+constexpr long long kLabelOffset = 75;
+constexpr long long kStepMs = 80;
+const char* const kGap = "          ";  // ten blanks between the end and the start of the name
+
+long long name_limit(const py::Ref& self) {
+    return self.attr("SOURCELIST").call("canDescent").truthy() ? kFolderLimit : kFileLimit;
+}
+
+void stop_timer(const py::Ref& self) {
+    if (self.has_attr("anim_timer")) self.attr("anim_timer").call("stop");
+}
+
+void park(const py::Call& c, const py::Ref& self) {
+    py::Ref widget = self.item("anim").attr("instance");
+    widget.call("hide");
+    widget.call("move", c.global("ePoint")(-500, -500));
+    stop_timer(self);
+}
+
+long long floor_mod(long long a, long long b) {
+    if (b == 0) py::raise(PyExc_ZeroDivisionError, "integer modulo by zero");
+    long long r = a % b;
+    return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
+}
+
+// The last component of a row name: trailing "/" dropped, then the part after the last "/".
+// A step that fails leaves the name as it was before it.
+py::Ref row_name(py::Ref text) {
+    try {
+        if (text.call("endswith", "/").truthy()) text = text.call("rstrip", text.item(-1));
+    } catch (const py::Error&) {
+    }
+    try {
+        text = text.call("split", "/").item(-1);
+    } catch (const py::Error&) {
+    }
+    return text;
+}
+
+}  // namespace
+
+py::Ref start_animate(py::Call& c) {
+    const py::Ref& self = c[0];
+    py::Ref active = self.attr("ACTIVE_LIST");
+    py::Ref index = active.call("getSelectionIndex");
+    py::Ref folder = self.attr("SOURCELIST").call("getCurrentDirectory");
+    if (py::eq(folder, py::str("")) || py::eq(index, py::integer(0))) {
+        park(c, self);
+        return py::None();
+    }
+
+    py::Ref widget = active.attr("instance");
+    py::Ref position = widget.call("position");
+    const long long x = position.call("x").as_long();
+    const long long y = position.call("y").as_long();
+    const long long h = widget.call("size").call("height").as_long();
+    const long long row = index.as_long();
+    self.item("anim").attr("instance").call(
+        "move", c.global("ePoint")(x + kLabelOffset, floor_mod(row * kRowHeight, h) + y));
+
+    py::Ref name = row_name(c[1]);
+    if (name.len() <= name_limit(self)) {
+        park(c, self);
+        return py::None();
+    }
+    self.item("anim").call("setText", name);
+    self.set_attr("vrti", py::False());
+    self.set_attr("anim_text_to_draw", concat(name, py::str(kGap)));
+    self.set_attr("anim_index", py::integer(0));
+    self.call("animate_text", false);
+    stop_timer(self);
+    self.call("sleep_animate", 0.8, name);
+    return py::None();
+}
+
+py::Ref sleep_animate(py::Call& c) {
+    const py::Ref& self = c[0];
+    self.set_attr("vrti", py::True());
+    py::Ref timer = c.global("eTimer")();
+    self.set_attr("anim_timer", timer);
+    py::Ref step = self.attr("animate_text");
+    try {
+        self.set_attr("anim_timer_conn", timer.attr("timeout").call("connect", step));
+    } catch (const py::Error&) {
+        timer.attr("callback").call("append", step);
+    }
+    const long long ms = static_cast<long long>(c[1].as_double() * 1000.0);
+    timer.call("start", ms, true);
+    return py::None();
+}
+
+py::Ref animate_text(py::Call& c) {
+    const py::Ref& self = c[0];
+    const long long limit = name_limit(self);
+    py::Ref ring = self.attr("anim_text_to_draw");
+    const long long length = ring.len();
+    if (length - 9 <= limit) return py::None();
+
+    py::Ref widget = self.item("anim").attr("instance");
+    widget.call("show");
+    if (!self.attr("vrti").truthy()) {
+        widget.call("hide");
+        return py::None();
+    }
+    py::Ref index = self.attr("anim_index");
+    py::Ref slice = py::builtin("slice");
+    py::Ref rotated = concat(ring.item(slice(index, py::None())), ring.item(slice(py::None(), index)));
+    self.item("anim").call("setText", rotated);
+    long long next = index.as_long() + 1;
+    if (next >= length) next = 0;
+    self.set_attr("anim_index", py::integer(next));
+    self.attr("anim_timer").call("start", kStepMs, true);
+    return py::None();
+}
+
+}  // namespace fm

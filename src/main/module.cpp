@@ -1,0 +1,162 @@
+// Module `main` of the package Plugins.SystemPlugins.FileManagerZEL: the file manager.
+//
+// The set-up runs once, when the host imports the module, straight through and in this order:
+// the imports (relative ones resolved against the module's own package), getScale, the INI
+// reader config_INI, the desktop width size_width, the five screen classes (each reading its
+// layout file when it is created) and truncatePath. Any failing step fails the import with its
+// error; nothing is retried or skipped.
+#include "screen_helpers.h"
+#include "zelmain.h"
+
+namespace fm {
+namespace {
+
+using Names = std::vector<std::pair<std::string, std::string>>;
+
+// "import a" for a top-level module.
+void import_into(const py::Ref& g, const char* name) { g.set_item(name, py::import(name)); }
+
+// from <module> import <names>, each bound under its own name.
+void from_into(const py::Ref& g, const char* module, const std::vector<std::string>& names, int level = 0) {
+    Names pairs;
+    for (const auto& n : names) pairs.emplace_back(n, n);
+    py::from_import_into(g, module, pairs, level);
+}
+
+// Imports 1 to 43 of the module, one statement after the other.
+void bind_imports(const py::Ref& g) {
+    import_into(g, "sys");
+    from_into(g, "__init__", {"_"}, 1);
+    from_into(g, "Screens.Screen", {"Screen"});
+    from_into(g, "Components.MenuList", {"MenuList"});
+    from_into(g, "Components.Sources.List", {"List"});
+    from_into(g, "Components.ActionMap", {"ActionMap"});
+    from_into(g, "Screens.MessageBox", {"MessageBox"});
+    from_into(g, "Components.ScrollLabel", {"ScrollLabel"});
+    from_into(g, "Components.Pixmap", {"Pixmap"});
+    from_into(g, "Tools.LoadPixmap", {"LoadPixmap"});
+    from_into(g, "Components.Label", {"Label"});
+    from_into(g, "Screens.InfoBar", {"InfoBar", "MoviePlayer"});
+    from_into(g, "PIL", {"Image"});
+    for (const char* m : {"os", "re", "threading", "requests", "time", "subprocess", "shutil"}) import_into(g, m);
+    from_into(g, "enigma", {"eTimer", "getDesktop", "ePoint", "ePicLoad", "loadPNG", "eSize", "iPlayableService",
+                            "eServiceReference", "quitMainloop"});
+    from_into(g, "threading", {"Thread"});
+    from_into(g, "math", {"log"});
+    from_into(g, "Plugins.SystemPlugins.NetworkBrowser.MountEdit", {"AutoMountEdit"});
+    from_into(g, "Screens.Console", {"Console"});
+    from_into(g, "Tools.Directories", {"fileExists", "pathExists"});
+    from_into(g, "Screens.VirtualKeyBoard", {"VirtualKeyBoard"});
+    py::star_import_into(g, "Components.config");
+    py::from_import_into(g, "os", {{"popen", "os_popen"}});
+    from_into(g, "Components.Scanner", {"openFile"});
+    from_into(g, "mimetypes", {"guess_type"});
+    import_into(g, "boxbranding");
+    import_into(g, "cchardet");
+    from_into(g, "FileList",
+              {"FileList", "EXTENSIONS_MOVIE", "EXTENSIONS_MUSIC", "EXTENSIONS_TEXT", "EXTENSIONS_PICTURE",
+               "EXTENSIONS_IPK", "EXTENSIONS_SCRIPT", "EXTENSIONS_TAR", "EXTENSIONS_RAR", "EXTENSIONS_ZIP",
+               "EXTENSIONS_ARCHIVE"},
+              1);
+    from_into(g, "settings",
+              {"ZELconfig", "_PLUGIN_NAME", "_PLUGIN_PATH", "_PLUGIN_VERSION", "_GODINA", "_PLUGIN_DESCRIPTION",
+               "_FAV_FILE", "_FOLDER_NAME", "_RCLONE_CONFIG"},
+              1);
+    py::from_import_into(g, "", {{"mount", "rCloud"}}, 1);
+    from_into(g, "services", {"AddEditServices"}, 1);
+    from_into(g, "Plugins.SystemPlugins.FileManagerZEL.pack.packinstall", {"InstallSomething"});
+    from_into(g, "ZELMessage", {"ZELMessage"}, 1);
+    from_into(g, "popup", {"ZELpopUpMenu"}, 1);
+    from_into(g, "FileInfo", {"FileInfo"}, 1);
+    from_into(g, "archive", {"ArchiveViewer"}, 1);
+    from_into(g, "", {"ticker"}, 1);
+    import_into(g, "stat");
+    import_into(g, "hashlib");
+    py::from_import_into(g, "time", {{"strftime", "time_strftime"}});
+    py::from_import_into(g, "time", {{"localtime", "time_localtime"}});
+    from_into(g, "pwd", {"getpwuid"});
+    import_into(g, "datetime");
+}
+
+// getScale(): the frame-buffer scale of a new AV switch object, unchanged.
+py::Ref getScale(py::Call& c) { return c.global("AVSwitch")().call("getFramebufferScale"); }
+
+// The whole text of a layout file, read in one go; the file is closed again at once.
+py::Ref read_layout(const py::Ref& path) {
+    py::Ref f = py::builtin("open")(path, "r");
+    py::Ref text;
+    try {
+        text = f.call("read");
+    } catch (...) {
+        f.call("close");
+        throw;
+    }
+    f.call("close");
+    return text;
+}
+
+// skinfile and skin of a screen class: the plug-in folder text followed by `name`.
+void add_layout(py::ClassBuilder& cls, const py::Ref& g, const char* name) {
+    py::Ref skinfile = concat(g.item("_PLUGIN_PATH"), py::str(name));
+    cls.attr("skinfile", skinfile);
+    cls.attr("skin", read_layout(skinfile));
+}
+
+// The line about the desktop width that the class statement of ZELmain prints.
+void print_width_line(const py::Ref& g) {
+    const long long width = g.item("size_width").as_long();
+    const char* tail = width >= 1920   ? " - skin 1080p... ok"
+                       : width == 1280 ? " - skin 720p... ne bum islo"
+                                       : " - skin je ispod 720p... ne bum islo";
+    py::print(concat(g.item("_PLUGIN_NAME"), py::str(tail)));
+}
+
+void setup(const py::Ref& module) {
+    const py::Ref g = module.attr("__dict__");
+
+    bind_imports(g);
+    from_into(g, "Components.AVSwitch", {"AVSwitch"});
+    g.set_item("getScale", py::def(g, "getScale", "", getScale));
+    from_into(g, "configparser", {"ConfigParser"});
+    g.set_item("config_INI", g.item("ConfigParser")());
+    g.set_item("size_width", g.item("getDesktop")(0).call("size").call("width"));
+
+    {
+        py::ClassBuilder cls(g, "ZELmain", {g.item("Screen")});
+        print_width_line(g);
+        add_layout(cls, g, "/skin/zelmain_1080.xml");
+        for (size_t i = 0; i < kZELmainMethodCount; ++i)
+            cls.def(kZELmainMethods[i].name, kZELmainMethods[i].signature, kZELmainMethods[i].body);
+        g.set_item("ZELmain", cls.build());
+    }
+    {
+        py::ClassBuilder cls(g, "ZELPreviewTextFile", {g.item("Screen")});
+        add_layout(cls, g, "/skin/zelpreviewtext_1080.xml");
+        add_text_viewer_methods(cls);
+        g.set_item("ZELPreviewTextFile", cls.build());
+    }
+    {
+        py::ClassBuilder cls(g, "ZELPreviewImageFile", {g.item("Screen")});
+        add_layout(cls, g, "/skin/zelpreviewimage_1080.xml");
+        add_image_viewer_methods(cls);
+        g.set_item("ZELPreviewImageFile", cls.build());
+    }
+    {
+        py::ClassBuilder cls(g, "TubePlayer", {g.item("MoviePlayer")});
+        add_tube_player_methods(cls);
+        g.set_item("TubePlayer", cls.build());
+    }
+    {
+        // This one layout name has no "/" of its own before "skin".
+        py::ClassBuilder cls(g, "ZELMediaInfo", {g.item("Screen")});
+        add_layout(cls, g, "skin/zelmediainfo_1080.xml");
+        add_media_info_methods(cls);
+        g.set_item("ZELMediaInfo", cls.build());
+    }
+    g.set_item("truncatePath", py::def(g, "truncatePath", "path, label", fm::truncatePath));
+}
+
+}  // namespace
+}  // namespace fm
+
+PYGLUE_MODULE(main, fm::setup)

@@ -1,0 +1,67 @@
+// The OK key of the browser: on the device list's add-source row it offers a network source
+// (or the rclone install first), on a folder it descends, and on a file it hands over to the
+// file-type dispatch.
+#include "screen_helpers.h"
+#include "zelmain.h"
+
+namespace fm {
+namespace {
+
+const char* const kAddSourceRow = "dodaj_novi_izvor";
+const char* const kRclone = "/usr/bin/rclone";
+
+py::Ref row(const py::Ref& label, const char* key) { return py::tuple({label, py::str(key)}); }
+
+void offer_network_source(const py::Call& c, const py::Ref& self) {
+    if (py::eq(c.global("fileExists")(kRclone), py::False())) {
+        self.call("ZELdialogStart", -1, tr(c, "Install rclone"),
+                  tr(c, "It seems you do not have rclone library installed. Proceed with install? After install "
+                        "please restart enigma2."),
+                  py::kw("ikona", "question"), py::kw("red", false), py::kw("YesNo", true));
+        self.set_attr("popup_response1", py::str("install_rclone"));
+        return;
+    }
+    py::Ref lista = py::list({
+        row(concat(tr(c, "Local network"), py::str(" (NFS/Samba)")), "add_local_network_path"),
+        row(concat(tr(c, "Remote network"), py::str(" (https, (s)ftp, WebDEV, mega...)")), "add_remote_network_path"),
+    });
+    self.call("ZELdialogPopUpMenuStart", py::kw("rows", lista.len()), py::kw("text_in_rows", lista),
+              py::kw("height", 70), py::kw("width", "auto"), py::kw("pos_left", "center"),
+              py::kw("pos_top", "center"), py::kw("width_offset", 250));
+}
+
+void set_label(const py::Call& c, const py::Ref& self, const char* pane_key, const char* label_key) {
+    py::Ref folder = pane(self, pane_key).call("getCurrentDirectory");
+    py::Ref label = self.item(label_key);
+    if (self.attr("_TRUNCATE_PATH").truthy()) folder = c.global("truncatePath")(folder, label);
+    label.call("setText", folder);
+}
+
+}  // namespace
+
+py::Ref ok(py::Call& c) {
+    const py::Ref& self = c[0];
+    py::Ref filename = self.attr("ACTIVE_LIST").call("getFilename");
+    if (py::eq(filename, py::str(kAddSourceRow))) {
+        offer_network_source(c, self);
+        return py::None();
+    }
+    py::Ref source = self.attr("SOURCELIST");
+    if (source.call("canDescent").truthy()) {
+        source.call("descent");
+        self.call("doRefresh");
+        self.call("start_animate", self.attr("ACTIVE_LIST").call("getFilename"));
+        if (self.attr("_TRUNCATE_PATH").truthy()) {
+            set_label(c, self, "list_right", "rightPath");
+            set_label(c, self, "list_left", "leftPath");
+        } else {
+            set_label(c, self, "list_left", "leftPath");
+            set_label(c, self, "list_right", "rightPath");
+        }
+        return py::None();
+    }
+    self.call("onFileAction");
+    return py::None();
+}
+
+}  // namespace fm

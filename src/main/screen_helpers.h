@@ -1,0 +1,25 @@
+// Small helpers shared by the method bodies of the file manager's screens.
+#pragma once
+#include "pyglue.h"
+
+#include <string>
+
+namespace fm {
+
+// The plug-in's translation function `_`, read from the module's globals when used.
+inline py::Ref tr(const py::Call& c, const char* text) { return c.global("_")(text); }
+
+// Text concatenation with Python's str + str (the operands must be texts).
+inline py::Ref concat(const py::Ref& a, const py::Ref& b) {
+    return py::Ref::steal(PyNumber_Add(a.get(), b.get()));
+}
+
+// The settings section `filemanagerzel` of the host's configuration tree (may raise).
+inline py::Ref fm_settings(const py::Call& c) {
+    return c.global("config").attr("plugins").attr("filemanagerzel");
+}
+
+// The two panes, by the names the screen stores them under.
+inline py::Ref pane(const py::Ref& self, const char* key) { return self.item(key); }
+
+}  // namespace fm
