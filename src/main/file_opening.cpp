@@ -1,0 +1,186 @@
+// Opening the selected file of the active pane by its ending: films go to the makers' player
+// (or, without that package, to the plug-in's media player), music to the minimal player, text
+// and pictures to their viewers, and packages, scripts and archives to a question or pop-up that
+// the file operations carry out.
+#include <string>
+#include <vector>
+
+#include "view_common.h"
+#include "zelmain.h"
+
+namespace fm {
+
+namespace {
+
+using view::tr;
+
+// Endings of transport streams: these films take the service type of the TSplayer setting.
+bool is_transport_stream(const std::string& ext) {
+    static const char* const kEndings[] = {"ts", "stream", "tsv", "m2ts", "mts"};
+    for (const char* e : kEndings)
+        if (ext == e) return true;
+    return false;
+}
+
+bool in_list(const py::Call& c, const char* list_name, const py::Ref& extension) {
+    return c.global(list_name).contains(extension);
+}
+
+py::Ref row(const py::Ref& label, const char* key) { return py::tuple({label, py::str(key)}); }
+
+// A film setting read in a guarded way: any failure gives the fall-back.
+py::Ref film_setting(const py::Call& c, const char* name, const py::Ref& fallback) {
+    try {
+        return view::fm_setting_value(c, name);
+    } catch (const py::Error&) {
+        return fallback;
+    }
+}
+
+// Shows what addFile reports when it could not add the film (nothing would happen otherwise).
+void report_add_failure(const py::Ref& self, const py::Ref& result, const py::Call& c) {
+    if (!result || result.is_none()) return;
+    if (!PyTuple_Check(result.get()) || result.len() != 2 || result.item(Py_ssize_t(0)).truthy()) return;
+    py::Ref text = result.item(Py_ssize_t(1));
+    py::print(c.global("_PLUGIN_NAME").str() + " --main--ZELmain--onFileAction: " + text.str());
+    self.call("ZELdialogStart", -1, tr(c, "Error"), text, "error", false, false);
+}
+
+void open_film(py::Call& c, const py::Ref& self, const py::Ref& filename, const py::Ref& naslov,
+               const std::string& extension) {
+    py::Ref service_type = is_transport_stream(extension) ? film_setting(c, "TSplayer", py::integer(1))
+                                                          : film_setting(c, "player", py::integer(5002));
+    py::Ref use_ptn = film_setting(c, "usePTN", py::True());
+    py::Ref session = self.attr("session");
+    try {
+        py::Ref player = py::from_import(c.globals(), "Tools.ZELplayer.zelplayer", {"ZELplayer"}, 0)[0];
+        py::Ref type_number = py::builtin("int")(service_type);
+        session.call("open", player, filename, naslov, type_number, "", "", "", "",
+                     c.global("SUBTILE_FOR_PLAYER"), use_ptn);
+    } catch (const py::Error& e) {
+        if (!e.matches(PyExc_ImportError)) throw;
+        py::Ref result = self.call("addFile", filename, true, naslov);
+        report_add_failure(self, result, c);
+    }
+}
+
+void ask_install_package(py::Call& c, const py::Ref& self, const py::Ref& filename) {
+    self.set_attr("ipk", filename);
+    self.set_attr("popup_response1", py::str("install_ipk"));
+    self.call("ZELdialogStart", -1, tr(c, "Confirm"), tr(c, "Would you like to install the selected file?"),
+              "question", false, true);
+}
+
+void offer_script(py::Call& c, const py::Ref& self) {
+    self.set_attr("popup_response1", py::str("run_script"));
+    py::Ref lista = py::list({row(tr(c, "Run script"), "run_script"), row(tr(c, "Open as Text"), "open_as_text")});
+    self.call("ZELdialogPopUpMenuStart", lista.len(), lista, 70, 500, "center", "center");
+}
+
+void offer_archive(py::Call& c, const py::Ref& self) {
+    static const std::string kLeftArrow = "<---    ";
+    static const std::string kRightArrow = "    --->";
+    const bool left_active = py::eq(self.attr("AKTIVNALISTA"), py::str("left"));
+    const std::string source = view::tr_text(c, "Extract to source folder");
+    const std::string target = view::tr_text(c, "Extract to target folder");
+    // The arrow points to the side of the screen where that row's folder is shown.
+    const std::string source_label = left_active ? kLeftArrow + source : source + kRightArrow;
+    const std::string target_label = left_active ? target + kRightArrow : kLeftArrow + target;
+    py::Ref lista = py::list({
+        row(tr(c, "Preview content"), "kompresija_preview_files"),
+        row(py::str(source_label), "kompresija_extract_to_source_folder"),
+        row(py::str(target_label), "kompresija_extract_to_target_folder"),
+        row(tr(c, "Extract to tmp folder"), "kompresija_extract_to_tmp_folder"),
+        row(tr(c, "Extract to root folder"), "kompresija_extract_to_root_folder"),
+    });
+    self.call("ZELdialogPopUpMenuStart", lista.len(), lista, 70, "auto", "center", "center", 300);
+}
+
+}  // namespace
+
+py::Ref onFileAction(py::Call& c) {
+    py::Ref self = c[0];
+    c.set_global("SUBTILE_FOR_PLAYER", py::str(""));
+
+    py::Ref active = self.attr("ACTIVE_LIST");
+    py::Ref folder = active.call("getCurrentDirectory");
+    py::Ref name = active.call("getFilename");
+    py::Ref filename = py::str(folder.str() + name.str());
+    py::Ref path_module = py::import("os.path");
+    // The text after the last dot of the file name, lower-cased; leading dots do not count.
+    std::string ext_text = path_module.call("splitext", filename).item(Py_ssize_t(1)).str();
+    py::Ref extension = py::str(ext_text.empty() ? std::string() : ext_text.substr(1)).call("lower");
+    const std::string extension_text = extension.str();
+    py::Ref naslov = path_module.call("basename", filename);
+
+    if (py::eq(view::fm_setting_value(c, "showstatusinplayer"), py::True()))
+        c.set_global("SUBTILE_FOR_PLAYER", path_module.call("dirname", filename));
+
+    py::Ref session = self.attr("session");
+    if (in_list(c, "EXTENSIONS_MOVIE", extension)) {
+        open_film(c, self, filename, naslov, extension_text);
+    } else if (in_list(c, "EXTENSIONS_MUSIC", extension)) {
+        // Built from the type and the path, so ":" or "%" in a file name stay part of the path.
+        py::Ref fileRef = view::host(c, "eServiceReference", "enigma")(4097, 0, filename);
+        session.call("open", c.global("TubePlayer"), fileRef);
+    } else if (in_list(c, "EXTENSIONS_TEXT", extension)) {
+        session.call("open", c.global("ZELPreviewTextFile"), filename);
+    } else if (in_list(c, "EXTENSIONS_PICTURE", extension)) {
+        session.call("open", c.global("ZELPreviewImageFile"), filename);
+    } else if (in_list(c, "EXTENSIONS_IPK", extension)) {
+        ask_install_package(c, self, filename);
+    } else if (in_list(c, "EXTENSIONS_SCRIPT", extension)) {
+        offer_script(c, self);
+    } else if (in_list(c, "EXTENSIONS_ZIP", extension) || in_list(c, "EXTENSIONS_TAR", extension) ||
+               in_list(c, "EXTENSIONS_RAR", extension) || in_list(c, "EXTENSIONS_ARCHIVE", extension)) {
+        offer_archive(c, self);
+    }
+    return py::None();
+}
+
+// tryOpenMP(self, noCreate=False): a new media-player screen, kept in the session's mediaplayer.
+// With noCreate true it only gives the screen opened last (or None). A media-player module that
+// cannot be imported gives None, which addFile reports.
+py::Ref tryOpenMP(py::Call& c) {
+    py::Ref self = c[0];
+    py::Ref session = self.attr("session");
+    if (c[1].truthy()) return session.attr_or("mediaplayer", py::None());
+    py::Ref media_player;
+    try {
+        media_player = py::from_import(c.globals(), "mp.mp", {"MediaPlayer"}, 1)[0];
+    } catch (const py::Error& e) {
+        if (!e.matches(PyExc_ImportError)) throw;
+        py::print(c.global("_PLUGIN_NAME").str() + " --main--ZELmain--tryOpenMP: " + view::error_text(e));
+        return py::None();
+    }
+    session.set_attr("mediaplayer", session.call("open", media_player));
+    return session.attr("mediaplayer");
+}
+
+// addFile(self, file, doPlay=False, naslov=''): adds the file to the media player's playlist
+// and plays it when doPlay is true. None when added, else (False, the reason).
+py::Ref addFile(py::Call& c) {
+    py::Ref self = c[0];
+    const py::Ref& file = c[1];
+    const bool do_play = c[2].truthy();
+    const py::Ref& naslov = c[3];
+    py::Ref player = self.call("tryOpenMP");
+    if (!player.truthy()) return py::tuple({py::False(), tr(c, "Mediaplayer2 not installed")});
+    if (!file.truthy()) return py::tuple({py::False(), tr(c, "Missing or invalid parameter file")});
+    py::Ref ref = view::host(c, "eServiceReference", "enigma")(self.call("_which_player"), 0, file);
+    ref.call("setName", naslov);
+    player.attr("playlist").call("addFile", ref);
+    if (do_play) player.call("playServiceRefEntry", ref);
+    return py::None();
+}
+
+// _which_player: the service type of the media-player route (setting player, else 4097).
+py::Ref which_player(py::Call& c) {
+    try {
+        return py::builtin("int")(view::fm_setting_value(c, "player"));
+    } catch (const py::Error&) {
+        return py::integer(4097);
+    }
+}
+
+}  // namespace fm

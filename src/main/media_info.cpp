@@ -1,0 +1,184 @@
+// ZELMediaInfo: what `mediainfo` reports about a media file or a stream address. Every run of
+// the program happens on a worker thread (it can take seconds on a large file or a stream),
+// and its text is handed to the interface thread. The colour keys have the program write an
+// HTML, XML or text report next to the file, or into "/tmp" for network addresses.
+#include <string>
+
+#include "view_common.h"
+#include "zelmain.h"
+
+namespace fm {
+
+namespace media_view {
+namespace {
+
+using view::tr;
+
+std::string wait_text(const py::Call& c) {
+    return view::tr_text(c, "Getting detailed media info. This need a few seconds, depends on streams/containers/cpu, etc") +
+           "...\n" + view::tr_text(c, "Please be patient") + "...";
+}
+
+void set_label(const py::Ref& self, const char* key, const py::Ref& text) { self.item(key).call("setText", text); }
+
+// A network address in a console line keeps its scheme and host but not its user name and
+// password: "http://user:secret@host/x" is printed as "http://***@host/x".
+py::Ref mask_credentials(const py::Ref& text) {
+    py::Ref re = py::import("re");
+    if (text.is_bytes())
+        return re.call("sub", py::bytes("([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]*@"), py::bytes("\\1***@"), text);
+    return re.call("sub", "([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]*@", "\\1***@", text);
+}
+
+// ------------------------------------------------------------------------------ screen
+
+py::Ref init(py::Call& c) {
+    py::Ref self = c[0];
+    view::host(c, "Screen", "Screens.Screen").attr("__init__")(self, c[1]);
+    self.set_attr("skinName", py::str("ZELMediaInfo"));
+    self.set_attr("movie_path_filename", c[2]);
+    self.set_item("actions", view::action_map(c, self,
+                                              {"OkCancelActions", "EPGSelectActions", "WizardActions",
+                                               "ColorActions", "NumberActions", "MenuActions",
+                                               "MoviePlayerActions", "SetupActions"},
+                                              {{"cancel", "cancel"},
+                                               {"up", "pageUp"},
+                                               {"down", "pageDown"},
+                                               {"red", "cancel"},
+                                               {"green", "ToHtml"},
+                                               {"yellow", "ToXml"},
+                                               {"blue", "ToTxt"}},
+                                              true, -1));
+    py::Ref label = view::host(c, "Label", "Components.Label");
+    self.set_item("key_red", label(tr(c, "Exit")));
+    self.set_item("key_green", label(""));
+    self.set_item("key_yellow", label(""));
+    self.set_item("key_blue", label(""));
+    self.set_item("details", view::host(c, "ScrollLabel", "Components.ScrollLabel")(wait_text(c)));
+    self.attr("onLayoutFinish").call("append", self.attr("layoutFinished"));
+    return py::None();
+}
+
+py::Ref layoutFinished(py::Call& c) {
+    c[0].call("layoutFinished2", "");
+    return py::None();
+}
+
+// Starts a run with the report option; the command is fixed now, so a later request does not
+// change what this run does.
+py::Ref layoutFinished2(py::Call& c) {
+    py::Ref self = c[0];
+    py::Ref option = c[1];
+    set_label(self, "key_green", py::str(""));
+    set_label(self, "key_yellow", py::str(""));
+    set_label(self, "key_blue", py::str(""));
+    self.item("details").call("setText", wait_text(c));
+    self.set_attr("outputfile", option);
+    py::Ref run = self.attr("dajInfo");
+    py::Ref thread = py::start_worker(c.globals(), "", [run, option](py::Call&) -> py::Ref {
+        run(option);
+        return py::None();
+    });
+    self.set_attr("t", thread);
+    return py::None();
+}
+
+// Shows a run's text, on the interface thread; a screen closed meanwhile gets nothing.
+py::Ref showResult(py::Call& c) {
+    py::Ref self = c[0];
+    if (!self.has_attr("movie_path_filename")) return py::None();
+    try {
+        self.item("details").call("setText", c[1]);
+        set_label(self, "key_green", tr(c, "To .HTML"));
+        set_label(self, "key_yellow", tr(c, "To .XML"));
+        set_label(self, "key_blue", tr(c, "To .TXT"));
+    } catch (const py::Error& e) {
+        if (!e.matches(PyExc_KeyError) && !e.matches(PyExc_AttributeError)) throw;
+    }
+    return py::None();
+}
+
+// dajInfo(self, outputfile=None): one run, on its worker thread. Without an option it takes
+// the screen's latest one.
+py::Ref dajInfo(py::Call& c) {
+    py::Ref self = c[0];
+    py::Ref option = c[1].is_none() ? self.attr("outputfile") : c[1];
+    std::string cmd = "/usr/bin/mediainfo " + py::shell_quote(self.attr("movie_path_filename").str()) + option.str();
+    py::Ref text = self.call("execute", cmd).call("replace", "\t\t  :", "::");
+    py::Ref show = py::def(c.globals(), "showResult", "screen, text", showResult, "ZELMediaInfo.showResult");
+    py::post_to_ui(show, {self, text});
+    return py::None();
+}
+
+// ------------------------------------------------------------------------------ reports
+
+py::Ref request_report(py::Call& c, const char* option_text, const char* ending) {
+    py::Ref self = c[0];
+    py::Ref parts = py::import("os.path").call("split", self.attr("movie_path_filename"));
+    py::Ref folder = parts.item(Py_ssize_t(0));
+    py::Ref name = parts.item(Py_ssize_t(1));
+    self.set_attr("file", name);
+    for (const char* scheme : {"http", "rtsp", "ftp"}) {
+        if (folder.call("startswith", scheme).truthy()) {
+            folder = py::str("/tmp");
+            break;
+        }
+    }
+    self.set_attr("putanja", folder);
+    const std::string report = folder.str() + "/" + name.str() + ending;
+    self.call("layoutFinished2", std::string(option_text) + py::shell_quote(report));
+    return py::None();
+}
+
+py::Ref toHtml(py::Call& c) { return request_report(c, " --Output=HTML --Logfile=", ".MEDIAINFO.html"); }
+py::Ref toXml(py::Call& c) { return request_report(c, " --Output=XML --Logfile=", ".MEDIAINFO.xml"); }
+py::Ref toTxt(py::Call& c) { return request_report(c, " --Logfile=", ".MEDIAINFO.txt"); }
+
+py::Ref cancel(py::Call& c) {
+    c[0].call("close");
+    return py::None();
+}
+
+py::Ref pageUp(py::Call& c) {
+    c[0].item("details").call("pageUp");
+    return py::None();
+}
+
+py::Ref pageDown(py::Call& c) {
+    c[0].item("details").call("pageDown");
+    return py::None();
+}
+
+// execute(self, cmd): runs the command through the shell and returns its output (its error
+// output when it fails). Output that is not valid UTF-8 is decoded with replacement, so the
+// report still shows.
+py::Ref execute(py::Call& c) {
+    const std::string cmd = c[1].str();
+    py::ProcessResult r = py::run_shell(cmd);
+    if (r.status < 0) py::raise(PyExc_OSError, "the shell could not be started for: " + mask_credentials(c[1]).str());
+    if (r.status != 0) {
+        py::print("Error: failed to execute command:", mask_credentials(c[1]));
+        py::print(mask_credentials(py::bytes(r.err)));
+        return py::bytes(r.err).call("decode", "utf-8", "replace");
+    }
+    return py::bytes(r.out).call("decode", "utf-8", "replace");
+}
+
+}  // namespace
+}  // namespace media_view
+
+void add_media_info_methods(py::ClassBuilder& cls) {
+    cls.def("__init__", "self, session, movie_path_filename", media_view::init)
+        .def("layoutFinished", "self", media_view::layoutFinished)
+        .def("layoutFinished2", "self, outputfile=''", media_view::layoutFinished2)
+        .def("dajInfo", "self, outputfile=None", media_view::dajInfo)
+        .def("ToHtml", "self", media_view::toHtml)
+        .def("ToXml", "self", media_view::toXml)
+        .def("ToTxt", "self", media_view::toTxt)
+        .def("cancel", "self", media_view::cancel)
+        .def("pageUp", "self", media_view::pageUp)
+        .def("pageDown", "self", media_view::pageDown)
+        .def("execute", "self, cmd", media_view::execute);
+}
+
+}  // namespace fm

@@ -1,0 +1,355 @@
+// ZELPreviewTextFile: the text viewer and line editor. It shows a text file as a list of its
+// lines (each ending with "\n"), edits, inserts and deletes single lines through the virtual
+// keyboard, and on leaving a changed file asks whether to save it, with an optional backup.
+//
+// Saving never loses data: a failed backup stops the save and leaves the file untouched; the
+// file is rewritten through a temporary file renamed over it, so a failed write never leaves a
+// cut-off file; after either failure an error box is shown and the viewer stays open with the
+// edited lines. The text is written back in the encoding it was read in.
+#include <string>
+
+#include "view_common.h"
+#include "view_text_file.h"
+#include "zelmain.h"
+
+namespace fm {
+
+namespace text_view {
+namespace {
+
+using view::tr;
+
+const char* const kClassName = "ZELPreviewTextFile";
+
+py::Ref lines_of(const py::Ref& self) { return self.attr("list"); }
+bool has_lines(const py::Ref& self) { return lines_of(self).len() > 0; }
+
+// A file that could not be read to its end is only shown: its lines are never written back.
+bool editable(const py::Ref& self) {
+    return has_lines(self) && !self.attr_or("readOnly", py::False()).truthy();
+}
+
+py::Ref with_newline(const py::Ref& text) { return py::str(text.str() + "\n"); }
+
+void open_keyboard(const py::Call& c, const py::Ref& self, const char* callback, const char* title,
+                   const py::Ref& preset) {
+    self.attr("session").call("openWithCallback", self.attr(callback),
+                              view::host(c, "VirtualKeyBoard", "Screens.VirtualKeyBoard"),
+                              py::kw("title", tr(c, title)), py::kw("text", preset));
+}
+
+void report_callback_error(const py::Call& c, const py::Ref& self, const char* where, const py::Error& e) {
+    const std::string text = view::error_text(e);
+    py::print(c.global("_PLUGIN_NAME").str() + " --main--ZELPreviewTextFile--" + where + ": " + text);
+    self.call("ZELdialogStart", -1, tr(c, "Error"), text, "error", false, false);
+}
+
+// An error box for a save that did not happen; OK or exit on it returns to the lines.
+void report_save_failure(const py::Call& c, const py::Ref& self, const std::string& text) {
+    py::print(c.global("_PLUGIN_NAME").str() + " --main--ZELPreviewTextFile--save: " + text);
+    self.set_attr("saveFailed", py::True());
+    self.call("ZELdialogStart", -1, tr(c, "Error"), text, "error", false, false);
+}
+
+// ---------------------------------------------------------------------------------- screen
+
+py::Ref init(py::Call& c) {
+    py::Ref self = c[0];
+    py::Ref session = c[1];
+    self.set_attr("session", session);
+    view::host(c, "Screen", "Screens.Screen").attr("__init__")(self, session);
+    self.set_attr("skinName", py::str("ZELPreviewTextFile_FAKEEEEEE"));
+    self.set_attr("file_name", c[2]);
+
+    py::Ref dialog_actions = view::action_map(c, self, {"OkCancelActions"},
+                                              {{"ok", "ZELdialogResponse"}, {"cancel", "ZELdialogStop"}});
+    self.set_item("dialogactions", dialog_actions);
+    dialog_actions.call("setEnabled", false);
+    self.set_item("actions", view::action_map(c, self,
+                                              {"OkCancelActions", "WizardActions", "ColorActions", "NumberActions",
+                                               "MenuActions", "KeyboardInputActions", "SetupActions"},
+                                              {{"ok", "editLine"},
+                                               {"red", "deleteLine"},
+                                               {"green", "editLine"},
+                                               {"yellow", "insertBefore"},
+                                               {"blue", "insertAfter"},
+                                               {"cancel", "cancel"}},
+                                              true, -1));
+
+    py::Ref lines = py::list({});
+    self.set_attr("list", lines);
+    self.set_item("list", view::host(c, "MenuList", "Components.MenuList")(lines));
+    self.set_attr("IsChanged", py::False());
+
+    py::Ref label = view::host(c, "Label", "Components.Label");
+    self.set_item("key_red", label(tr(c, "Delete line")));
+    self.set_item("key_green", label(tr(c, "Edit line")));
+    self.set_item("key_yellow", label(tr(c, "Insert before")));
+    self.set_item("key_blue", label(tr(c, "Insert after")));
+
+    self.attr("onClose").call("append", self.attr(py::mangle(kClassName, "__onClose")));
+    self.set_attr("cacheDialog", session.call("instantiateDialog", c.global("ZELMessage")));
+    self.call("openFile", self.attr("file_name"));
+    return py::None();
+}
+
+py::Ref openFile(py::Call& c) {
+    py::Ref self = c[0];
+    const py::Ref& fx = c[1];
+    py::Ref lines = lines_of(self);
+    try {
+        view::TextEncoding enc = view::detect_encoding(c, fx);
+        // Universal line ends: LF, CR LF and a lone CR each end a line and become one "\n".
+        py::Ref f = enc.name.is_none() ? py::builtin("open")(fx, "r") : py::builtin("open")(fx, "r", py::kw("encoding", enc.name));
+        try {
+            for (;;) {
+                py::Ref line = f.call("readline");
+                if (line.len() == 0) break;
+                lines.call("append", line);
+            }
+        } catch (...) {
+            f.call("close");
+            throw;
+        }
+        f.call("close");
+        // Kept for writing the file back the way it was read.
+        self.set_attr("fileEncoding", enc.name);
+        self.set_attr("fileBom", py::bytes(enc.bom));
+        Py_ssize_t n = lines.len();
+        if (n > 0) {
+            py::Ref last = lines.item(n - 1);
+            if (!last.call("endswith", "\n").truthy()) lines.set_item(py::integer(n - 1), with_newline(last));
+        }
+        try {
+            py::Ref name = py::str(view::base_name(fx.str()));
+            self.set_attr("samoFileName", name);
+            self.call("setTitle", name);
+        } catch (const py::Error&) {
+            self.call("setTitle", "");
+            self.set_attr("samoFileName", py::str(""));
+        }
+    } catch (const py::Error&) {
+        // Nothing is reported: the viewer shows what could be read. Lines read before a
+        // decoding failure are shown but never written over the file.
+        if (lines.len() > 0) self.set_attr("readOnly", py::True());
+    }
+    return py::None();
+}
+
+py::Ref onClose(py::Call&) { return py::None(); }
+
+// ------------------------------------------------------------------------------ message box
+
+py::Ref dialogStart(py::Call& c) {
+    py::Ref self = c[0];
+    py::Ref actions = self.item("actions");
+    actions.call("setEnabled", false);
+    actions.call("execEnd");
+    py::Ref dialog_actions = self.item("dialogactions");
+    dialog_actions.call("setEnabled", true);
+    dialog_actions.call("execBegin");
+    py::Ref dialog = self.attr("cacheDialog");
+    dialog.item("actions").call("execBegin");
+    dialog.call("start", c[1], c[2], c[3], c[4], c[5], c[6]);
+    return py::None();
+}
+
+py::Ref dialogStop(py::Call& c) {
+    py::Ref self = c[0];
+    py::Ref actions = self.item("actions");
+    actions.call("setEnabled", true);
+    actions.call("execBegin");
+    py::Ref dialog_actions = self.item("dialogactions");
+    dialog_actions.call("setEnabled", false);
+    dialog_actions.call("execEnd");
+    py::Ref dialog = self.attr("cacheDialog");
+    dialog.item("actions").call("execEnd");
+    dialog.call("stop");
+    return py::None();
+}
+
+// ---------------------------------------------------------------------------- line editing
+
+py::Ref editLine(py::Call& c) {
+    py::Ref self = c[0];
+    if (!editable(self)) return py::None();
+    try {
+        py::Ref index = self.item("list").call("getSelectionIndex");
+        self.set_attr("lineNumber", index);
+        py::Ref old_text = lines_of(self).item(index);
+        if (old_text.call("endswith", "\n").truthy()) old_text = old_text.call("replace", "\n", "");
+        self.set_attr("oldText", old_text);
+        open_keyboard(c, self, "editLineReturn", "Edit Line", old_text);
+    } catch (const py::Error&) {
+    }
+    return py::None();
+}
+
+py::Ref editLineReturn(py::Call& c) {
+    py::Ref self = c[0];
+    const py::Ref& vrati = c[1];
+    self.set_attr("newText", vrati);
+    if (!vrati.truthy()) return py::None();
+    if (py::eq(vrati, self.attr("oldText"))) return py::None();
+    self.set_attr("IsChanged", py::True());
+    try {
+        py::Ref lines = lines_of(self);
+        py::Ref index = self.attr("lineNumber");
+        lines.call("pop", index);
+        lines.call("insert", index, with_newline(vrati));
+    } catch (const py::Error& e) {
+        report_callback_error(c, self, "editLineReturn", e);
+    }
+    return py::None();
+}
+
+py::Ref insertBefore(py::Call& c) {
+    py::Ref self = c[0];
+    if (!editable(self)) return py::None();
+    open_keyboard(c, self, "insertBeforeReturn", "Insert new line", py::str(""));
+    return py::None();
+}
+
+py::Ref insertAfter(py::Call& c) {
+    py::Ref self = c[0];
+    if (!editable(self)) return py::None();
+    open_keyboard(c, self, "insertAfterReturn", "Insert new line", py::str(""));
+    return py::None();
+}
+
+py::Ref insertBeforeReturn(py::Call& c) {
+    py::Ref self = c[0];
+    const py::Ref& vrati = c[1];
+    self.set_attr("lineNumber", self.item("list").call("getSelectedIndex"));
+    if (!vrati.truthy()) return py::None();
+    try {
+        lines_of(self).call("insert", self.attr("lineNumber"), with_newline(vrati));
+        self.set_attr("IsChanged", py::True());
+    } catch (const py::Error& e) {
+        report_callback_error(c, self, "insertBeforeReturn", e);
+    }
+    return py::None();
+}
+
+py::Ref insertAfterReturn(py::Call& c) {
+    py::Ref self = c[0];
+    const py::Ref& vrati = c[1];
+    self.set_attr("lineNumber", self.item("list").call("getSelectedIndex"));
+    if (!vrati.truthy()) return py::None();
+    try {
+        py::Ref lines = lines_of(self);
+        Py_ssize_t n = lines.len();
+        if (n > 0) {
+            py::Ref last = lines.item(n - 1);
+            if (!last.call("endswith", "\n").truthy()) lines.set_item(py::integer(n - 1), with_newline(last));
+        }
+        lines.call("insert", self.attr("lineNumber").attr("__add__")(1), with_newline(vrati));
+        self.set_attr("IsChanged", py::True());
+    } catch (const py::Error& e) {
+        report_callback_error(c, self, "insertAfterReturn", e);
+    }
+    return py::None();
+}
+
+py::Ref deleteLine(py::Call& c) {
+    py::Ref self = c[0];
+    if (!editable(self)) return py::None();
+    try {
+        py::Ref widget = self.item("list");
+        py::Ref index = widget.call("getSelectedIndex");
+        self.set_attr("lineNumber", index);
+        py::Ref lines = lines_of(self);
+        lines.call("pop", index);
+        widget.call("setList", lines);
+        self.set_attr("IsChanged", py::True());
+    } catch (const py::Error&) {
+    }
+    return py::None();
+}
+
+// ------------------------------------------------------------------------------ leaving, save
+
+py::Ref cancel(py::Call& c) {
+    py::Ref self = c[0];
+    if (self.attr("IsChanged").truthy()) {
+        std::string message = view::tr_text(c, "Would you like to save") + " " +
+                              self.attr("samoFileName").str() + "?";
+        self.call("ZELdialogStart", -1, tr(c, "Confirm Save"), message, "question", false, true);
+    } else {
+        self.call("close");
+    }
+    return py::None();
+}
+
+// Copies the file to its ".bak" beside it. False (with the reason in `why`) when the copy failed.
+bool make_backup(const py::Ref& file_name, std::string& why) {
+    const std::string path = file_name.str();
+    py::ProcessResult r = py::run_shell("cp " + py::shell_quote(path) + " " + py::shell_quote(path + ".bak"));
+    if (r.status == 0) return true;
+    why = r.status < 0 ? std::string("cp could not be started")
+                       : py::bytes(r.err).call("decode", "utf-8", "replace").str();
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
+    return false;
+}
+
+// Writes the lines over the file. True when the file now holds them.
+bool save(const py::Call& c, const py::Ref& self) {
+    py::Ref file_name = self.attr("file_name");
+    try {
+        bool exists = view::host(c, "fileExists", "Tools.Directories")(file_name).truthy();
+        if (exists && view::fm_setting_value(c, "makeBackupFileOnEdit").truthy()) {
+            std::string why;
+            if (!make_backup(file_name, why)) {
+                report_save_failure(c, self, view::tr_text(c, "The backup copy could not be made, so the file was not saved.") +
+                                                 "\n" + why);
+                return false;
+            }
+        }
+        py::Ref text = py::str("").call("join", lines_of(self));
+        view::TextEncoding enc{self.attr_or("fileEncoding", py::None()),
+                               self.attr_or("fileBom", py::bytes("")).as_bytes()};
+        view::replace_file_content(file_name, view::encode_like_original(enc, text));
+        return true;
+    } catch (const py::Error& e) {
+        report_save_failure(c, self, view::tr_text(c, "The file could not be saved:") + "\n" + view::error_text(e));
+        return false;
+    }
+}
+
+py::Ref dialogResponse(py::Call& c) {
+    py::Ref self = c[0];
+    py::Ref answer = self.attr("cacheDialog").call("response").call("lower");
+    self.call("ZELdialogStop");
+    if (self.attr_or("saveFailed", py::False()).truthy()) {
+        // OK on the error box of a failed save: back to the edited lines.
+        self.set_attr("saveFailed", py::False());
+        return py::None();
+    }
+    if (py::eq(answer, py::str("yes"))) {
+        if (!save(c, self)) return py::None();
+    }
+    self.call("close");
+    return py::None();
+}
+
+}  // namespace
+}  // namespace text_view
+
+void add_text_viewer_methods(py::ClassBuilder& cls) {
+    cls.def("__init__", "self, session, filename", text_view::init)
+        .def("openFile", "self, fx", text_view::openFile)
+        .def("ZELdialogStart", "self, duration, title, message, ikona='question', red=False, YesNo=False", text_view::dialogStart)
+        .def("ZELdialogStop", "self", text_view::dialogStop)
+        .def("ZELdialogResponse", "self", text_view::dialogResponse)
+        .def("cancel", "self", text_view::cancel)
+        .def("editLine", "self", text_view::editLine)
+        .def("editLineReturn", "self, vrati", text_view::editLineReturn)
+        .def("insertBefore", "self", text_view::insertBefore)
+        .def("insertBeforeReturn", "self, vrati", text_view::insertBeforeReturn)
+        .def("insertAfter", "self", text_view::insertAfter)
+        .def("insertAfterReturn", "self, vrati", text_view::insertAfterReturn)
+        .def("deleteLine", "self", text_view::deleteLine)
+        .def("__onClose", "self", text_view::onClose);
+}
+
+}  // namespace fm

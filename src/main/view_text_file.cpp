@@ -1,0 +1,121 @@
+#include "view_text_file.h"
+
+#include "view_common.h"
+
+namespace fm::view {
+
+namespace {
+
+const char* const kBoms[] = {
+    "\x00\x00\xfe\xff",  // UTF-32 big-endian
+    "\xff\xfe\x00\x00",  // UTF-32 little-endian
+    "\xef\xbb\xbf",      // UTF-8
+    "\xfe\xff",          // UTF-16 big-endian
+    "\xff\xfe",          // UTF-16 little-endian
+};
+const size_t kBomSizes[] = {4, 4, 3, 2, 2};
+
+std::string leading_bom(const std::string& data) {
+    for (size_t i = 0; i < sizeof(kBomSizes) / sizeof(kBomSizes[0]); ++i) {
+        if (data.size() >= kBomSizes[i] && data.compare(0, kBomSizes[i], kBoms[i], kBomSizes[i]) == 0)
+            return std::string(kBoms[i], kBomSizes[i]);
+    }
+    return std::string();
+}
+
+// The codec to encode with and the bytes to put in front, for a file read with `codec_name`
+// (Python's normalised codec name) that began with `bom`.
+std::pair<std::string, std::string> writer_for(const std::string& codec_name, const std::string& bom) {
+    if (codec_name == "utf-8-sig") return {"utf-8", bom == "\xef\xbb\xbf" ? bom : std::string()};
+    if (codec_name == "utf-16" || codec_name == "utf-32") {
+        // The decoder took the byte order from the mark (little-endian without one), and the
+        // mark itself is not part of the text: write the same order and the same mark.
+        const bool big = !bom.empty() && (bom[0] == '\xfe' || bom[0] == '\x00');
+        return {codec_name + (big ? "-be" : "-le"), bom};
+    }
+    return {codec_name, std::string()};
+}
+
+}  // namespace
+
+TextEncoding detect_encoding(const py::Call& c, const py::Ref& path) {
+    py::Ref data;
+    {
+        py::Ref f = py::builtin("open")(path, "rb");
+        try {
+            data = f.call("read");
+        } catch (...) {
+            f.call("close");
+            throw;
+        }
+        f.call("close");
+    }
+    TextEncoding enc;
+    enc.bom = leading_bom(data.as_bytes());
+    py::Ref result = host(c, "chardet", "chardet").call("detect", data);
+    enc.name = result.call("get", "encoding");
+    return enc;
+}
+
+py::Ref encode_like_original(const TextEncoding& enc, const py::Ref& text) {
+    std::string codec_name;
+    if (enc.name && !enc.name.is_none())
+        codec_name = py::import("codecs").call("lookup", enc.name).attr("name").str();
+    else
+        codec_name = py::import("locale").call("getpreferredencoding", false).str();
+    auto writer = writer_for(codec_name, enc.bom);
+    try {
+        py::Ref body = text.call("encode", writer.first);
+        return py::bytes(writer.second + body.as_bytes());
+    } catch (const py::Error& e) {
+        if (!e.matches(PyExc_UnicodeError) && !e.matches(PyExc_LookupError)) throw;
+        return text.call("encode", "utf-8");
+    }
+}
+
+void replace_file_content(const py::Ref& path, const py::Ref& data) {
+    py::Ref os = py::import("os");
+    py::Ref os_path = py::import("os.path");
+    py::Ref target = os_path.call("realpath", path);
+    py::Ref folder = os_path.call("dirname", target);
+    py::Ref prefix = py::str("." + base_name(target.str()) + ".");
+    py::Ref made = py::import("tempfile").call("mkstemp", py::kw("prefix", prefix), py::kw("suffix", ".tmp"),
+                                               py::kw("dir", folder));
+    py::Ref fd = made.item(Py_ssize_t(0));
+    py::Ref temp = made.item(Py_ssize_t(1));
+    try {
+        py::Ref f = os.call("fdopen", fd, "wb");
+        try {
+            f.call("write", data);
+            f.call("flush");
+            os.call("fsync", f.call("fileno"));
+        } catch (...) {
+            f.call("close");
+            throw;
+        }
+        f.call("close");
+        if (os_path.call("exists", target).truthy()) {
+            py::Ref st = os.call("stat", target);
+            os.call("chmod", temp, py::import("stat").call("S_IMODE", st.attr("st_mode")));
+            try {
+                os.call("chown", temp, st.attr("st_uid"), st.attr("st_gid"));
+            } catch (const py::Error& e) {
+                if (!e.matches(PyExc_OSError)) throw;  // not allowed to keep the owner: keep going
+            }
+        } else {
+            // A new file gets the permissions an ordinary creation would give it.
+            long long mask = os.call("umask", 0).as_long();
+            os.call("umask", mask);
+            os.call("chmod", temp, 0666 & ~mask);
+        }
+        os.call("replace", temp, target);
+    } catch (...) {
+        try {
+            os.call("unlink", temp);
+        } catch (const py::Error&) {
+        }
+        throw;
+    }
+}
+
+}  // namespace fm::view
