@@ -1,0 +1,103 @@
+// Archive extraction in the host's console: extract picks the program by the archive's
+// extension and runs one command; run_after, called by the console when it has finished, tells
+// the user how it went and refreshes both panes.
+//
+// The console does not tell its finished callback whether the command succeeded, so the script
+// writes the command's exit status into a private temporary file that run_after reads.
+#include "ops_common.h"
+#include "zelmain.h"
+
+namespace fm {
+namespace {
+
+using ops::concat;
+using ops::tr;
+
+// Attributes of the screen that carry one extraction from extract to run_after.
+constexpr const char* kArchiveAttr = "extract_archive";
+constexpr const char* kStatusAttr = "extract_status_file";
+
+std::string command_for(const py::Call& c, const std::string& extension, const std::string& archive,
+                        const std::string& target) {
+    auto in = [&](const char* list) { return c.global(list).contains(py::str(extension)); };
+    const std::string a = py::shell_quote(archive);
+    if (in("EXTENSIONS_ZIP")) return "unzip -o " + a + " -d " + py::shell_quote(target);
+    if (in("EXTENSIONS_TAR")) return "tar -xvf " + a + " -C " + py::shell_quote(target);
+    if (in("EXTENSIONS_RAR")) return "unrar x " + a + " " + py::shell_quote(target) + " -o+";
+    if (in("EXTENSIONS_ARCHIVE")) return "7za x " + a + " " + py::shell_quote("-o" + target) + " -y";
+    return std::string();
+}
+
+// A new empty file for the exit status, or none when no temporary file can be made.
+py::Ref status_file() {
+    py::Ref path = py::None();
+    fm::ops::quietly([&] {
+        py::Ref made = py::import("tempfile").call("mkstemp", py::kw("prefix", "zel-extract-"),
+                                                  py::kw("suffix", ".status"));
+        py::import("os").call("close", made.item(static_cast<Py_ssize_t>(0)));
+        path = made.item(static_cast<Py_ssize_t>(1));
+    });
+    return path;
+}
+
+}  // namespace
+
+py::Ref extract(py::Call& c) {
+    const py::Ref& self = c[0];
+    const py::Ref& filename = c[1];
+    const py::Ref& target = c[2];
+    // Nothing to extract into (the other pane shows the device list) or a failure on the way:
+    // nothing is started and nothing is shown.
+    ops::quietly([&] {
+        if (target.is_none()) return;
+        py::Ref extension = filename.call("rpartition", ".").item(static_cast<Py_ssize_t>(2)).call("lower");
+        std::string cmd = command_for(c, extension.as_text(), filename.as_text(), target.as_text());
+        if (cmd.empty()) return;
+
+        std::string script = "echo " + py::shell_quote(tr(c, "Extracting, please wait...").as_text()) + "\n" + cmd;
+        py::Ref status = status_file();
+        if (!status.is_none()) {
+            script += "\nzel_status=$?; echo $zel_status > " + py::shell_quote(status.as_text()) +
+                      "; exit $zel_status";
+        }
+        self.set_attr(kArchiveAttr, filename);
+        self.set_attr(kStatusAttr, status);
+        try {
+            self.attr("session").call("open", c.global("Console"), tr(c, "Extracting..."),
+                                      py::list({py::str(script)}), py::kw("finishedCallback", self.attr("run_after")),
+                                      py::kw("closeOnSuccess", true));
+        } catch (...) {
+            if (!status.is_none()) ops::quietly([&] { py::import("os").call("unlink", status); });
+            self.set_attr(kStatusAttr, py::None());
+            throw;
+        }
+    });
+    return py::None();
+}
+
+py::Ref run_after(py::Call& c) {
+    const py::Ref& self = c[0];
+    py::Ref status = self.attr_or(kStatusAttr, py::None());
+    py::Ref archive = self.attr_or(kArchiveAttr, py::None());
+    bool failed = false;
+    if (!status.is_none()) {
+        std::string code;
+        ops::quietly([&] {
+            py::Ref f = py::builtin("open")(status);
+            code = f.call("read").call("strip").str();
+            f.call("close");
+        });
+        ops::quietly([&] { py::import("os").call("unlink", status); });
+        self.set_attr(kStatusAttr, py::None());
+        failed = code != "0";
+    }
+    if (failed) {
+        ops::error_box_text(c, self, ops::join({tr(c, "Extraction failed"), py::str(": "), archive}));
+    } else {
+        self.call("ZELdialogStart", -1, tr(c, "Information"), tr(c, "Finished"), py::kw("ikona", "information"));
+    }
+    self.call("doRefresh");
+    return py::None();
+}
+
+}  // namespace fm

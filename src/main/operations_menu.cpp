@@ -1,0 +1,113 @@
+// Menu: the operations pop-up of the menu key. The rows depend on where the cursor stands (device
+// list or folder, first row or below it, the add-source row, a mounted cloud remote) and on what
+// the other pane shows; the choice goes to ZELdialogPopUpMenuResponse.
+#include "ops_common.h"
+#include "zelmain.h"
+
+namespace fm {
+namespace {
+
+using ops::concat;
+using ops::tr;
+
+struct RowDef {
+    const char* label;
+    const char* key;
+    const char* suffix;
+};
+
+const RowDef kCopy{"Copy", "copy", ""};
+const RowDef kMove{"Move", "move", ""};
+const RowDef kDelete{"Delete", "delete", ""};
+const RowDef kRename{"Rename", "rename", ""};
+const RowDef kMakeNew{"Make new", "make_new", "..."};
+const RowDef kOpenText{"Open as Text", "open_as_text", ""};
+const RowDef kPermissions{"Set Permissions", "set_permission", "..."};
+const RowDef kSize{"Calculate Size", "calculate_folder_size", ""};
+const RowDef kRefresh{"Refresh", "refresh", ""};
+const RowDef kProperties{"Properties", "properties", ""};
+const RowDef kSettings{"Settings", "settings", ""};
+const RowDef kAbout{"About", "about", ""};
+const RowDef kEditSource{"Edit source", "edit_source", ""};
+const RowDef kRemoveSource{"Remove source", "remove_source", ""};
+const RowDef kSeparator{nullptr, nullptr, nullptr};
+
+using RowSet = std::vector<RowDef>;
+
+// The fixed row sets, one per location.
+const RowSet kRemoteRows{kEditSource, kRemoveSource, kRefresh, kSize, kSettings, kAbout};
+const RowSet kFolderOtherOnDevices{kDelete,     kRename,      kMakeNew, kOpenText, kSeparator, kPermissions,
+                                   kSize,       kRefresh,     kProperties, kSeparator, kSettings, kAbout};
+const RowSet kFirstRowOtherOnDevices{kMakeNew, kSize, kRefresh, kProperties, kSeparator, kSettings, kAbout};
+const RowSet kAddSourceRow{kRefresh, kSettings, kAbout};
+const RowSet kDeviceList{kRefresh, kSize, kSettings, kAbout};
+const RowSet kFirstRow{kMakeNew, kSize, kRefresh, kSeparator, kSettings, kAbout};
+const RowSet kBothInFolders{kCopy,        kMove,    kDelete,     kRename,    kMakeNew, kOpenText, kSeparator,
+                            kPermissions, kSize,    kRefresh,    kProperties, kSeparator, kSettings, kAbout};
+
+void open_menu(const py::Call& c, const py::Ref& self, const RowSet& set, int pos_left) {
+    std::vector<py::Ref> rows;
+    rows.reserve(set.size());
+    for (const auto& r : set) rows.push_back(r.label ? ops::row(c, r.label, r.key, r.suffix) : ops::separator());
+    self.call("ZELdialogPopUpMenuStart", py::kw("rows", static_cast<long long>(rows.size())),
+              py::kw("text_in_rows", py::list(rows)), py::kw("height", 60), py::kw("width", 600),
+              py::kw("pos_left", pos_left), py::kw("pos_top", "center"));
+}
+
+}  // namespace
+
+py::Ref Menu(py::Call& c) {
+    const py::Ref& self = c[0];
+    py::Ref active = self.attr("ACTIVE_LIST");
+    py::Ref target = self.attr("TARGETLIST");
+
+    // The direction picture of a later copy or move, and where the list opens.
+    bool left_active = py::eq(active, self.item("list_left"));
+    self.set_attr("png1", py::str(left_active ? "right.png" : "left.png"));
+    int pos_left = left_active ? 150 : 1200;
+
+    long long index = active.call("getSelectionIndex").as_long();
+    py::Ref active_folder = active.call("getCurrentDirectory");
+    py::Ref other_folder = target.call("getCurrentDirectory");
+
+    // A mounted cloud remote on the device list: its name is the second folder level of the row.
+    py::Ref remotes = c.global("_RCLONE_CONFIG");
+    if (c.global("fileExists")(remotes).truthy()) {
+        if (!ops::read_remotes(c, self)) return py::None();
+        std::vector<py::Ref> sections = c.global("config_INI").call("sections").to_vector();
+        if (!sections.empty()) {
+            bool is_remote = false;
+            ops::quietly([&] {
+                std::string field = ops::third_field(active.call("getFilename")).str();
+                for (const auto& s : sections) {
+                    if (active_folder.is_none() && s.str() == field) {
+                        is_remote = true;
+                        break;
+                    }
+                }
+            });
+            if (is_remote) {
+                open_menu(c, self, kRemoteRows, pos_left);
+                return py::None();
+            }
+        }
+    }
+
+    const RowSet* rows;
+    if (!active_folder.is_none() && other_folder.is_none() && index > 0)
+        rows = &kFolderOtherOnDevices;
+    else if (!active_folder.is_none() && other_folder.is_none() && index == 0)
+        rows = &kFirstRowOtherOnDevices;
+    else if (py::eq(active.call("getFilename"), py::str("dodaj_novi_izvor")))
+        rows = &kAddSourceRow;
+    else if (active_folder.is_none())
+        rows = &kDeviceList;
+    else if (index == 0)
+        rows = &kFirstRow;
+    else
+        rows = &kBothInFolders;
+    open_menu(c, self, *rows, pos_left);
+    return py::None();
+}
+
+}  // namespace fm

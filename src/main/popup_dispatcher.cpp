@@ -1,0 +1,158 @@
+// ZELdialogPopUpMenuResponse: OK in the pop-up list. Every pop-up of the file manager ends here;
+// the chosen row's key (lower-cased) is stored as the pending key, the list is hidden, and the
+// key is carried out at once or after a Yes/No question (ZELdialogResponse).
+#include "ops_common.h"
+#include "ops_dispatch.h"
+#include "zelmain.h"
+
+namespace fm {
+namespace {
+
+using ops::concat;
+using ops::tr;
+
+constexpr long long kTextSizeLimit = 20971520;  // bigger text files are opened only after a question
+
+void open_as_text(const py::Call& c, const py::Ref& self) {
+    if (self.attr("SOURCELIST").call("canDescent").truthy()) return;  // a folder row
+    py::Ref path = ops::entry_path(self.attr("ACTIVE_LIST"));
+    self.set_attr("filename_to_open_as_text", path);
+    long long size = 0;
+    ops::quietly([&] { size = c.global("os").call("stat", path).attr("st_size").as_long(); });
+    if (size > kTextSizeLimit) {
+        self.set_attr("popup_response1", py::str("prevelik_file"));
+        ops::box(self, tr(c, "Confirm"),
+                 ops::join({tr(c, "This file is to big"), py::str(": "), self.call("human_size", size), py::str(". "),
+                            tr(c, "Are you sure? Your box may be blocked for a while")}),
+                 "error", true);
+        return;
+    }
+    self.attr("session").call("open", c.global("ZELPreviewTextFile"), path);
+}
+
+void make_new_menu(const py::Call& c, const py::Ref& self) {
+    ops::centred_popup(self, {ops::row(c, "New folder", "make_new_folder"), ops::row(c, "New file", "make_new_file")},
+                       200);
+}
+
+void make_new(const py::Call& c, const py::Ref& self, const char* start_method) {
+    if (!ops::writable(c, self.attr("SOURCELIST").call("getCurrentDirectory"))) {
+        ops::error_box(c, self, "Source folder is read-only.");
+        return;
+    }
+    self.call(start_method);
+}
+
+void edit_source(const py::Call& c, const py::Ref& self) {
+    py::Ref name = ops::third_field(self.attr("ACTIVE_LIST").call("getFilename"));
+    bool made_here = false;
+    // Values are taken as written (raw): a "%" in a password or path is no interpolation.
+    ops::quietly([&] {
+        for (const auto& item : c.global("config_INI").call("items", name, py::kw("raw", true)).to_vector())
+            if (item.item(static_cast<Py_ssize_t>(0)).str() == "vendor") made_here = true;
+    });
+    if (!made_here) {
+        ops::error_box(c, self, "It seems this service isn't created with File Manager and can't be edited from here.");
+        return;
+    }
+    self.attr("session").call("open", c.global("AddEditServices"), py::kw("newMount", false),
+                              py::kw("mountName", name));
+    self.call("close");
+}
+
+void run_script(const py::Call& c, const py::Ref& self) {
+    py::Ref path = ops::entry_path(self.attr("ACTIVE_LIST"));
+    self.set_attr("filename_to_run", path);
+    py::Ref lower = path.call("lower");
+    const char* program = nullptr;
+    if (lower.call("endswith", ".py").truthy())
+        program = "python";
+    else if (lower.call("endswith", ".sh").truthy())
+        program = "sh";
+    if (!program) {
+        ops::error_box(c, self, "No program is known to run this kind of script.");
+        return;
+    }
+    // The echoed text is quoted too: a translation may hold an apostrophe.
+    std::string echo = "echo " + py::shell_quote(tr(c, "Please wait...").as_text()) + "\n";
+    std::string run = std::string(program) + " " + py::shell_quote(path.as_text());
+    self.attr("session").call("open", c.global("Console"), tr(c, "Running script"),
+                              py::list({py::str(echo), py::str(run)}), py::kw("closeOnSuccess", false));
+}
+
+void metadata_info(const py::Call& c, const py::Ref& self) {
+    if (c.global("fileExists")("/usr/bin/mediainfo").truthy()) {
+        self.attr("session").call("open", c.global("ZELMediaInfo"), self.attr("filename_to_get_info"));
+        return;
+    }
+    self.set_attr("popup_response1", py::str("install_mediainfo"));
+    ops::box(self, tr(c, "Information"),
+             tr(c, "It seems you do not have MediaInfo library installed. Proceed with install?"), "question", true);
+}
+
+void extract_to(const py::Ref& self, const py::Ref& target) {
+    self.call("extract", ops::entry_path(self.attr("ACTIVE_LIST")), target);
+}
+
+}  // namespace
+
+py::Ref ZELdialogPopUpMenuResponse(py::Call& c) {
+    const py::Ref& self = c[0];
+    py::Ref key_ref = self.attr("cacheDialogPopUP").call("response").item(static_cast<Py_ssize_t>(1)).call("lower");
+    self.set_attr("popup_response1", key_ref);
+    self.call("ZELdialogPopUpMenuStop");
+    const std::string key = key_ref.str();
+    py::Ref session = self.attr("session");
+
+    if (key == "open_as_text") {
+        open_as_text(c, self);
+    } else if (key == "make_new") {
+        make_new_menu(c, self);
+    } else if (key == "make_new_folder") {
+        make_new(c, self, "mk_dir");
+    } else if (key == "make_new_file") {
+        make_new(c, self, "mk_file");
+    } else if (key == "settings") {
+        session.call("open", c.global("ZELconfig"));
+    } else if (key == "about") {
+        self.call("About");
+    } else if (key == "refresh") {
+        self.call("doRefresh");
+    } else if (key == "properties") {
+        self.call("Info");
+    } else if (key == "add_local_network_path") {
+        session.call("open", c.global("AutoMountEdit"), "");
+    } else if (key == "add_remote_network_path") {
+        session.call("open", c.global("AddEditServices"));
+        self.call("close");
+    } else if (key == "remove_source") {
+        ops::box(self, tr(c, "Confirm"),
+                 ops::join({tr(c, "Would you like to remove selected service?"), py::str("\n"),
+                            tr(c, "Warning - this action can't be undone!")}),
+                 "question", true);
+    } else if (key == "edit_source") {
+        edit_source(c, self);
+    } else if (key == "run_script") {
+        run_script(c, self);
+    } else if (key == "get_regular_file_info") {
+        self.call("ZELdialogFileInfoStart", self.attr("filename_to_get_info"), py::kw("useWebInfo", true),
+                  py::kw("extension", self.attr("extension")));
+    } else if (key == "get_metadata_file_info") {
+        metadata_info(c, self);
+    } else if (key == "kompresija_preview_files") {
+        self.call("ZELdialogArchiverViewerStart", ops::entry_path(self.attr("ACTIVE_LIST")), py::kw("mode", "preview"));
+    } else if (key == "kompresija_extract_to_target_folder") {
+        extract_to(self, self.attr("TARGETLIST").call("getCurrentDirectory"));
+    } else if (key == "kompresija_extract_to_source_folder") {
+        extract_to(self, self.attr("ACTIVE_LIST").call("getCurrentDirectory"));
+    } else if (key == "kompresija_extract_to_tmp_folder") {
+        extract_to(self, py::str("/tmp/"));
+    } else if (key == "kompresija_extract_to_root_folder") {
+        extract_to(self, py::str("/"));
+    } else if (!ops::permission_key(c, self, key)) {
+        ops::transfer_group(c, self, key);
+    }
+    return py::None();
+}
+
+}  // namespace fm

@@ -1,0 +1,77 @@
+// The transfer group of the pop-up dispatcher: refused while the transfer worker is busy; copy,
+// move and delete are asked first (ZELdialogResponse hands them to the worker after "yes"), the
+// folder size is measured in a worker thread, and a rename opens the keyboard.
+#include "ops_common.h"
+#include "ops_dispatch.h"
+#include "zelmain.h"
+
+namespace fm {
+namespace ops {
+namespace {
+
+void ask_transfer(const py::Call& c, const py::Ref& self, const std::string& key) {
+    py::Ref verb = tr(c, key.c_str());
+    py::Ref warning = py::str("");
+    if (key == "move" || key == "delete") {
+        // The root of a mounted service is removed from the device list, not deleted or moved.
+        // A file row gives its bare name, so the test looks at its full path.
+        py::Ref path = item_path(self);
+        if (c.global("os").attr("path").call("ismount", path).truthy()) {
+            box(self, tr(c, "Information"),
+                join({tr(c, "It's a root folder of mounted service. You can't delete or move!"), py::str("\n"),
+                      tr(c, "If you still want to remove go to 'List of storage devices' and choose 'Remove Source'.")}),
+                "information", false);
+            return;
+        }
+        warning = tr(c, "Warning - this action can't be undone!");
+    }
+    box(self, join({tr(c, "Confirm"), py::str(" "), verb}),
+        join({tr(c, "Would you like to"), py::str(" "), verb, py::str(" "), tr(c, "the selected file(s)?"), py::str("\n"),
+              warning}),
+        "question", true);
+}
+
+void folder_size(const py::Call& c, const py::Ref& self) {
+    self.set_attr("fajl_ili_folder", item_path(self));
+    self.call("ZELdialogStart", -1, tr(c, "Calculating"),
+              join({tr(c, "Please wait"), py::str("...\n"),
+                    tr(c, "This may take some time if you running from the root folder or if it has a lot of smaller "
+                          "files.")}),
+              "animation", false);
+    py::start_worker(c.globals(), "", [self](py::Call&) -> py::Ref { return self.call("calculateSize"); });
+}
+
+void rename_start(const py::Call& c, const py::Ref& self) {
+    py::Ref source = self.attr("SOURCELIST");
+    if (!writable(c, source.call("getCurrentDirectory"))) {
+        error_box(c, self, "Source folder is read-only.");
+        return;
+    }
+    py::Ref path;
+    if (source.call("canDescent").truthy())
+        path = self.attr("ACTIVE_LIST").call("getFilename").call("rstrip", "/");
+    else
+        path = entry_path(self.attr("ACTIVE_LIST"));
+    self.set_attr("fajl_ili_folder", path);
+    self.set_attr("temp_name", path.call("rpartition", "/").item(static_cast<Py_ssize_t>(2)));
+    self.call("renameItem");
+}
+
+}  // namespace
+
+void transfer_group(const py::Call& c, const py::Ref& self, const std::string& key) {
+    if (c.global("ticker").attr("isWorking").truthy()) {
+        box(self, tr(c, "Notification"), tr(c, "There is already one active instance. Please wait to finish first."),
+            "information", false);
+        return;
+    }
+    if (key == "copy" || key == "move" || key == "delete")
+        ask_transfer(c, self, key);
+    else if (key == "calculate_folder_size")
+        folder_size(c, self);
+    else if (key == "rename")
+        rename_start(c, self);
+}
+
+}  // namespace ops
+}  // namespace fm

@@ -1,0 +1,164 @@
+// ZELdialogResponse: OK in the message box. Only a "yes" to a Yes/No question carries out the
+// pending key (popup_response1): removing a network source, opening a big text file anyway,
+// installing a package, or handing a copy, move or delete to the transfer worker. OK on an error,
+// information or busy box only closes it, and a handled key is cleared, so that no later OK can
+// repeat an earlier delete, move or install.
+#include "ops_common.h"
+#include "zelmain.h"
+
+namespace fm {
+namespace {
+
+using ops::concat;
+using ops::tr;
+
+// True while the box on screen asks a Yes/No question. A message box that does not say what it
+// shows is taken as a question; the cleared pending key still keeps a repeat out.
+bool box_is_question(const py::Ref& self) {
+    py::Ref flag = self.attr("cacheDialog").attr_or("YesNo", py::None());
+    return flag.is_none() || flag.truthy();
+}
+
+// Writes `parser` to a temporary file beside `path` and renames it over the old file, so that a
+// failed write leaves the old file as it was. Keeps the old file's permission bits.
+void replace_file(const py::Call& c, const py::Ref& path, const py::Ref& parser) {
+    py::Ref os = c.global("os");
+    py::Ref real = os.attr("path").call("realpath", path);
+    py::Ref folder = os.attr("path").call("dirname", real);
+    py::Ref made = py::import("tempfile").call("mkstemp", py::kw("dir", folder), py::kw("prefix", ".zel-remotes-"));
+    py::Ref fd = made.item(static_cast<Py_ssize_t>(0));
+    py::Ref tmp = made.item(static_cast<Py_ssize_t>(1));
+    try {
+        py::Ref out = py::builtin("open")(fd, "w");
+        try {
+            parser.call("write", out);
+            out.call("flush");
+            os.call("fsync", out.call("fileno"));
+        } catch (...) {
+            ops::quietly([&] { out.call("close"); });
+            throw;
+        }
+        out.call("close");
+        ops::quietly([&] {
+            os.call("chmod", tmp, py::import("stat").call("S_IMODE", os.call("stat", real).attr("st_mode")));
+        });
+        os.call("replace", tmp, real);
+    } catch (...) {
+        ops::quietly([&] { os.call("unlink", tmp); });
+        throw;
+    }
+}
+
+// Removes the remote of the selected device-list row: unmounts it, takes its section out of the
+// shared reader and out of the remotes file, then refreshes the panes and closes the box.
+void remove_source(const py::Call& c, const py::Ref& self) {
+    py::Ref name = self.attr("ACTIVE_LIST").call("getFilename");
+    c.global("rCloud").call("unmount", name);
+
+    py::Ref path = c.global("_RCLONE_CONFIG");
+    py::Ref failure;  // the error text of a failed rewrite
+    try {
+        py::Ref section = ops::third_field(name);
+        if (c.global("os").attr("path").call("isfile", path).truthy()) {
+            // The file is rewritten from what it holds now, less the section: sections that the
+            // shared reader still remembers from earlier readings are not brought back. Values
+            // and key names are kept as written.
+            py::Ref fresh = c.global("ConfigParser")(py::kw("interpolation", py::None()));
+            fresh.set_attr("optionxform", py::builtin("str"));
+            py::Ref in = py::builtin("open")(path);
+            try {
+                fresh.call("read_file", in);
+            } catch (...) {
+                ops::quietly([&] { in.call("close"); });
+                throw;
+            }
+            in.call("close");
+            // The shared reader keeps accumulating what it reads, less the removed remote.
+            ops::quietly([&] {
+                py::Ref again = py::builtin("open")(path);
+                ops::quietly([&] { c.global("config_INI").call("read_file", again); });
+                again.call("close");
+            });
+            ops::quietly([&] { c.global("config_INI").call("remove_section", section); });
+            if (fresh.call("remove_section", section).truthy()) replace_file(c, path, fresh);
+        }
+    } catch (const py::Error& e) {
+        failure = py::str(e.value() ? e.value().str() : std::string(e.what()));
+    }
+    self.call("doRefresh");
+    if (failure) {
+        // The error takes the question's place; the file is as it was.
+        ops::error_box_text(c, self, ops::join({tr(c, "The remotes file could not be changed."), py::str("\n"), failure}));
+        return;
+    }
+    self.call("ZELdialogStop");
+}
+
+void install(const py::Call& c, const py::Ref& self, const py::Ref& package) {
+    self.call("ZELdialogStop");
+    self.set_attr("InstallNesto", c.global("InstallSomething")(self.attr("session"), py::list({package})));
+    self.attr("InstallNesto").call("__installRST__");
+}
+
+// Copy, move or delete after "yes": the folders are tested for write permission, then the job
+// goes to the transfer worker with the refresh waiter started first.
+void transfer(const py::Call& c, const py::Ref& self, const std::string& key) {
+    py::Ref source_folder = self.attr("SOURCELIST").call("getCurrentDirectory");
+    py::Ref target_folder = self.attr("TARGETLIST").call("getCurrentDirectory");
+    const char* refusal = nullptr;
+    if (key == "copy") {
+        if (!ops::writable(c, target_folder)) refusal = "Destination folder is read-only.";
+    } else if (key == "move") {
+        if (!ops::writable(c, target_folder) || !ops::writable(c, source_folder))
+            refusal = "Source or destination folder is read-only.";
+    } else if (!ops::writable(c, source_folder)) {
+        refusal = "Source folder is read-only.";
+    }
+    if (refusal) {
+        ops::error_box(c, self, refusal);  // in the question's place, without closing the box
+        return;
+    }
+    std::string kind = key;
+    if (self.attr("ACTIVE_LIST").call("canDescent").truthy()) kind += "_folder";
+
+    py::start_worker(c.globals(), "refresh", [self](py::Call&) -> py::Ref { return self.call("newRefresh"); });
+    self.attr("cacheDialogDownload")
+        .call("start", source_folder, target_folder, self.attr("ACTIVE_LIST").call("getFilename"), kind,
+              self.attr("png1"));
+    self.call("ZELdialogStop");
+}
+
+}  // namespace
+
+py::Ref ZELdialogResponse(py::Call& c) {
+    const py::Ref& self = c[0];
+    std::string answer = self.attr("cacheDialog").call("response").call("lower").str();
+    if (answer != "yes" || !box_is_question(self)) {
+        self.call("ZELdialogStop");
+        return py::None();
+    }
+    py::Ref pending = self.attr_or("popup_response1", py::None());
+    const std::string key = pending.is_none() ? std::string() : pending.str();
+    // The key is handled now, whatever comes of it.
+    if (!pending.is_none()) self.set_attr("popup_response1", py::str(""));
+
+    if (key == "remove_source") {
+        remove_source(c, self);
+    } else if (key == "prevelik_file") {
+        self.attr("session").call("open", c.global("ZELPreviewTextFile"), self.attr("filename_to_open_as_text"));
+        self.call("ZELdialogStop");
+    } else if (key == "install_rclone") {
+        install(c, self, py::str("rclone"));
+    } else if (key == "install_mediainfo") {
+        install(c, self, py::str("mediainfo"));
+    } else if (key == "install_ipk") {
+        install(c, self, py::str(py::shell_quote(self.attr("ipk").as_text())));
+    } else if (key == "copy" || key == "move" || key == "delete") {
+        transfer(c, self, key);
+    } else {
+        self.call("ZELdialogStop");
+    }
+    return py::None();
+}
+
+}  // namespace fm
