@@ -1,0 +1,86 @@
+// The film hand-off of the result screen: fetches the chosen title's film record, writes the
+// module-level film values and opens the details screen with them.
+#include "imdb.h"
+
+namespace imdb {
+namespace {
+
+// The guarded film values, in the order they are written: (value, accessor, fall-back).
+struct FilmValue {
+    const char* name;
+    const char* accessor;
+    const char* fallback;
+};
+const FilmValue kGuarded[] = {
+    {"mPlot", "plot", "N/A"},         {"mDirector", "director", "N/A"}, {"mWriter", "writer", "N/A"},
+    {"mRating", "rating", "N/A"},     {"mVotes", "glasova", "N/A"},     {"mGenre", "genre", "N/A"},
+    {"mCountry", "country", "N/A"},   {"mRuntime", "runtime", "N/A"},   {"mYear", "year", ""},
+    {"mStudio", "studio", "N/A"},     {"mReleased", "released", "N/A"}, {"mRated", "rated", "N/A"},
+    {"mMetascore", "metascore", "N/A"}, {"mActors", "actors", ""},      {"mType", "type", ""},
+};
+
+// The details screen's 18 values after its class, in this order.
+const char* const kDetailsArguments[] = {
+    "mTitle", "mCover",   "mPlot",     "mDirector", "mWriter",   "mRating", "mVotes",  "mGenre", "mCountry",
+    "mRuntime", "mYear", "mStudio", "mReleased", "mRated", "mMetascore", "mActors", "imdbID", "mType",
+};
+
+py::Ref text_of(const py::Ref& v) { return py::builtin("str")(v); }
+
+// The id to hand off: the screen's own IMDb id, else the selected row's; a null Ref when
+// neither begins with "tt" (or there is no row to take one from).
+py::Ref chosen_id(const py::Ref& self) {
+    py::Ref own = self.attr("imdbTT");
+    if (starts_with(own, "tt")) return own.call("strip");
+    py::Ref member;
+    try {
+        py::Ref index = widget(self, "imdbList").call("getSelectedIndex");
+        member = self.attr("imdbList").item(index).item(2);
+    } catch (const py::Error& e) {
+        if (!is_exception(e)) throw;
+        return py::Ref();  // no rows, or no selection
+    }
+    if (starts_with(member, "tt")) return member.call("strip");
+    return py::Ref();
+}
+
+}  // namespace
+
+py::Ref ParsirajPodatke(py::Call& c) {
+    py::Ref self = c[0];
+    py::Ref id = chosen_id(self);
+    if (!id) return py::None();
+    c.set_global("imdbID", id);
+
+    py::Ref record;
+    c.set_global("odgovor", py::str("False"));
+    try {
+        record = c.global("Movie")(py::kw("id", id));
+        c.set_global("odgovor", record.call("response"));
+    } catch (const py::Error& e) {
+        if (!is_exception(e)) throw;
+        c.set_global("odgovor", py::str("False"));
+    }
+    if (c.global("odgovor").str() != "True") return py::None();
+
+    c.set_global("mTitle", text_of(record.call("title")));
+    c.set_global("mCover", text_of(record.call("poster")));
+    for (const FilmValue& v : kGuarded) {
+        py::Ref value;
+        try {
+            value = text_of(record.call(v.accessor));
+        } catch (const py::Error& e) {
+            if (!is_exception(e)) throw;
+            value = py::str(v.fallback);
+        }
+        c.set_global(v.name, value);
+    }
+
+    std::vector<py::Ref> args{c.global("ZELimdbMoiveInfo")};
+    for (const char* name : kDetailsArguments) args.push_back(c.global(name));
+    self.attr("session").attr("open").call_with(args, {});
+    if (starts_with(self.attr("imdbTT"), "tt")) self.call("close");
+    return py::None();
+}
+
+}  // namespace imdb

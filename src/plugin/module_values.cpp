@@ -1,0 +1,80 @@
+// Shared module values made at set-up: the desktop width, the search-text holder, the
+// film-database key, the favourites path, the web addresses and the version text.
+#include "imdb.h"
+
+namespace imdb {
+
+namespace {
+
+const char* const kKeyFile = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/cfg.cfg";
+const char* const kVersionFile = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/version";
+const char* const kFavoritesFile = "/etc/enigma2/zelimbdfav.cfg";
+
+// Web addresses, module-level settings read by the code that uses them. The film-database
+// address is https: the key travels in the query of every request.
+const char* const kImdbGraphQL = "https://api.graphql.imdb.com/";
+const char* const kImdbOrigin = "https://www.imdb.com";
+const char* const kTmdbApi = "https://api.themoviedb.org/3/";
+const char* const kTmdbPictures = "http://image.tmdb.org";
+
+// First line of the version file, as the runtime's line cache gives it, without its line end
+// (it goes into window titles); "" when the file cannot be read.
+py::Ref read_version(const py::Ref& g, const std::string& path) {
+    try {
+        py::Ref line = g.item("linecache").call("getline", path, 1);
+        if (line.call("endswith", "\n").truthy()) line = line.call("removesuffix", "\n");
+        return line;
+    } catch (const py::Error& e) {
+        if (!is_exception(e)) throw;
+        return py::str("");
+    }
+}
+
+}  // namespace
+
+std::string read_tmdb_key(const py::Ref& g, const std::string& path) {
+    py::Ref key = py::str("");
+    if (g.item("fileExists")(path).truthy()) {
+        // A key file that exists but cannot be opened, read or decoded gives no key: the module
+        // still loads, and the console says why.
+        try {
+            py::Ref f = py::builtin("open")(path);
+            try {
+                for (const py::Ref& line : f.to_vector()) {
+                    py::Ref pieces = line.call("split", "=");
+                    if (pieces.len() < 2) continue;
+                    if (line.call("startswith", "tmdb").truthy()) key = pieces.item(1);
+                }
+            } catch (...) {
+                f.call("close");
+                throw;
+            }
+            f.call("close");
+        } catch (const py::Error& e) {
+            if (!e.matches(PyExc_OSError) && !e.matches(PyExc_UnicodeError)) throw;
+            py::print("IMDbZEL - cannot read the key file " + path + ": " + e.what());
+            key = py::str("");
+        }
+    }
+    return key.call("strip").as_text();
+}
+
+void make_module_values(const py::Ref& g) {
+    g.set_item("size_width", g.item("getDesktop")(0).call("size").call("width"));
+    g.set_item("tuplesubstrings", g.item("ConfigText")(py::kw("fixed_size", false), py::kw("visible_width", 35)));
+
+    g.set_item("apiTMDB", py::str(""));
+    g.set_item("apifile", py::str(kKeyFile));
+    g.set_item("apiTMDB", py::str(read_tmdb_key(g, kKeyFile)));
+
+    g.set_item("FAVORITESfile", py::str(kFavoritesFile));
+    g.set_item("reqTMDB", py::str(kTmdbApi));
+    g.set_item("IMDB_GRAPHQL_URL", py::str(kImdbGraphQL));
+    g.set_item("IMDB_ORIGIN", py::str(kImdbOrigin));
+    g.set_item("TMDB_PICTURES", py::str(kTmdbPictures));
+
+    g.set_item("filename", py::str(kVersionFile));
+    g.set_item("version", read_version(g, kVersionFile));
+}
+
+}  // namespace imdb

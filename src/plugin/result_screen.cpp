@@ -1,0 +1,108 @@
+// ZELimdbConfirmMovie: the result screen in which every title search ends. While it is built it
+// searches the current search text (or schedules the hand-off of a given IMDb id); OK hands the
+// selected title to the details screen, yellow searches a typed term in a further result
+// screen, green opens the guide screen for the playing service.
+#include "imdb.h"
+
+namespace imdb {
+namespace {
+
+py::Ref init(py::Call& c) {
+    py::Ref self = c[0], session = c[1], imdbTT = c[2], naslov = c[3];
+    c.global("Screen").attr("__init__")(self, session);
+    self.set_attr("skinName", py::str("ZELimdbConfirmMovie"));
+    for (const char* key : {"mSearch", "mGotoEPG", "subTitle"}) self.set_item(key, c.global("Label")(""));
+    py::Ref contexts = py::list({py::str("SetupActions"), py::str("DirectionActions"), py::str("ListboxActions"),
+                                 py::str("ColorActions"), py::str("InputActions")});
+    py::Ref actions = py::dict({{"green", self.attr("gotoEPGlist")},
+                                {"yellow", self.attr("searchIMDB")},
+                                {"cancel", self.attr("izlaz")},
+                                {"ok", self.attr("Parsiraj")}});
+    self.set_item("actions", c.global("ActionMap")(contexts, actions, -1));
+    self.set_attr("imdbTT", imdbTT);
+    self.set_attr("naslov", naslov);
+    self.set_attr("imdbList", py::list({}));
+    self.set_item("imdbList", c.global("List")(self.attr("imdbList")));
+    self.attr("onLayoutFinish").call("append", self.attr("layoutFinished"));
+    self.set_attr("timer", c.global("eTimer")());
+    self.attr("timer").attr("callback").call("append", self.attr("ParsirajPodatke"));
+    self.set_attr("cacheDialog", py::None());
+    self.set_attr("cacheDialog", session.call("instantiateDialog", c.global("ZELMessage")));
+
+    if (starts_with(imdbTT, "tt")) {
+        self.call("Parsiraj");
+    } else {
+        py::Ref term = c.global("tuplesubstrings").attr("value");
+        if (!py::eq(term, py::str("")))
+            self.call("dohvatiPretragu", term);
+        else
+            self.call("close");
+    }
+    return py::None();
+}
+
+py::Ref layoutFinished(py::Call& c) {
+    py::Ref self = c[0];
+    self.call("setTitle", self.attr("naslov"));
+    widget(self, "mSearch").call("setText", tr(c, "Manual Search"));
+    widget(self, "mGotoEPG").call("setText", tr(c, "Single EPG Search"));
+    std::string count = std::to_string(self.attr("imdbList").len());
+    widget(self, "subTitle").call("setText", tr(c, "Found").str() + ": " + count);
+    return py::None();
+}
+
+py::Ref searchIMDB(py::Call& c) {
+    py::Ref self = c[0];
+    self.attr("session").call("openWithCallback", self.attr("searchReturn"), c.global("VirtualKeyBoard"),
+                              py::kw("title", tr(c, "IMDb Title Search").str() + ":"),
+                              py::kw("text", c.global("tuplesubstrings").attr("value")));
+    return py::None();
+}
+
+py::Ref searchReturn(py::Call& c) {
+    py::Ref self = c[0], name = c[1];
+    if (name.is_none() || py::eq(name, py::str(""))) return py::None();
+    c.global("tuplesubstrings").set_attr("value", name);
+    self.attr("session").call("openWithCallback", self.attr("fake"), c.global("ZELimdbConfirmMovie"));
+    return py::None();
+}
+
+py::Ref gotoEPGlist(py::Call& c) {
+    py::Ref self = c[0];
+    py::Ref session = self.attr("session");
+    py::Ref ref = session.attr("nav").call("getCurrentlyPlayingServiceReference");
+    session.call("open", c.global("ZELimdbMain"), ref);
+    return py::None();
+}
+
+py::Ref izlaz(py::Call& c) {
+    c[0].call("close");
+    return py::None();
+}
+
+py::Ref fake(py::Call&) { return py::None(); }
+
+py::Ref Parsiraj(py::Call& c) {
+    py::Ref self = c[0];
+    self.attr("cacheDialog").call("start", 2000, tr(c, "Collecting data"), tr(c, "Please wait a moment..."),
+                                  "information");
+    self.attr("timer").call("start", 20, true);
+    return py::None();
+}
+
+}  // namespace
+
+void add_result_screen_methods(py::ClassBuilder& cls) {
+    cls.def("__init__", "self, session, imdbTT='', naslov=_('Confirm IMDb title')", init);
+    cls.def("dohvatiPretragu", "self, search_query", dohvatiPretragu);
+    cls.def("layoutFinished", "self", layoutFinished);
+    cls.def("searchIMDB", "self", searchIMDB);
+    cls.def("searchReturn", "self, name", searchReturn);
+    cls.def("gotoEPGlist", "self", gotoEPGlist);
+    cls.def("izlaz", "self", izlaz);
+    cls.def("fake", "self", fake);
+    cls.def("Parsiraj", "self", Parsiraj);
+    cls.def("ParsirajPodatke", "self", ParsirajPodatke);
+}
+
+}  // namespace imdb

@@ -1,0 +1,95 @@
+// The eight screen classes, created in a fixed order. A class with a layout reads its layout
+// file while it is created: a missing file stops the import at that class.
+#include "details_parts.h"
+#include "guide_parts.h"
+#include "imdb.h"
+
+namespace imdb {
+namespace {
+
+// skinfile and skin of a class with a layout: the host's plug-in folder joined with
+// "Extensions/IMDbZEL/skin/<class>.xml", and that file's whole text.
+void add_layout(const py::Ref& g, py::ClassBuilder& cls) {
+    py::Ref plugins = g.item("resolveFilename")(g.item("SCOPE_PLUGINS"));
+    py::Ref skinfile = g.item("os").attr("path").call("join", plugins, "Extensions/IMDbZEL/skin/" + cls.name() + ".xml");
+    py::Ref f = py::builtin("open")(skinfile);
+    py::Ref text;
+    try {
+        text = f.call("read");
+    } catch (...) {
+        f.call("close");
+        throw;
+    }
+    f.call("close");
+    cls.attr("skinfile", skinfile);
+    cls.attr("skin", text);
+}
+
+// The guide screen's class tells the console which layout family the desktop width asks for;
+// the same layout serves every width.
+void print_width_line(const py::Ref& g) {
+    long long width = g.item("size_width").as_long();
+    if (width >= 1920)
+        py::print("IMDbZEL - skin 1080p... ok");
+    else if (width == 1280)
+        py::print("IMDbZEL - skin 720p... ne bum islo");
+    else
+        py::print("IMDbZEL - skin je ispod 720p... ne bum islo");
+}
+
+void make(const py::Ref& g, py::ClassBuilder& cls) { g.set_item(cls.name().c_str(), cls.build()); }
+
+}  // namespace
+
+void make_screen_classes(const py::Ref& g) {
+    py::Ref screen = g.item("Screen");
+    {
+        py::ClassBuilder cls(g, "ZELimdbMainBackdrop", {screen});
+        add_layout(g, cls);
+        add_backdrop_screen_methods(cls);
+        make(g, cls);
+    }
+    {
+        py::ClassBuilder cls(g, "ZELimdbMain", {screen});
+        print_width_line(g);
+        add_layout(g, cls);
+        add_guide_screen_methods(cls);
+        make(g, cls);
+    }
+    {
+        py::ClassBuilder cls(g, "ZELimdbAutoStart", {screen});
+        add_autostart_screen_methods(cls);
+        make(g, cls);
+    }
+    {
+        py::ClassBuilder cls(g, "ZELimdbConfirmMovie", {screen});
+        add_layout(g, cls);
+        add_result_screen_methods(cls);
+        make(g, cls);
+    }
+    {
+        py::ClassBuilder cls(g, "ZELimdbMoiveInfo", {screen});
+        add_layout(g, cls);
+        add_details_screen_methods(cls);
+        make(g, cls);
+    }
+    {
+        py::ClassBuilder cls(g, "ZELimdbPerson", {screen});
+        add_layout(g, cls);
+        add_person_screen_methods(cls);
+        make(g, cls);
+    }
+    {
+        py::ClassBuilder cls(g, "ZELimdbFavorites", {screen});
+        add_layout(g, cls);
+        add_favorites_screen_methods(cls);
+        make(g, cls);
+    }
+    {
+        py::ClassBuilder cls(g, "YouTubePlayer", {g.item("MoviePlayer")});
+        add_trailer_player_methods(cls);
+        make(g, cls);
+    }
+}
+
+}  // namespace imdb

@@ -1,0 +1,117 @@
+// The title search of the result screen: one POST to IMDb's GraphQL title suggestions, whose
+// answer becomes the numbered rows of the result list. No result closes the screen quietly; a
+// failed request or answer closes it after one console line.
+#include "imdb.h"
+
+namespace imdb {
+namespace {
+
+const char* const kUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
+
+// The query: 15 lines joined by line feeds, each indented as the service's web client sends it.
+std::string suggest_query() {
+    static const std::pair<int, const char*> lines[] = {
+        {0, "query SuggestSearch($q: String!) {"},
+        {14, "mainSearch(first: 20, options: {searchTerm: $q, type: TITLE}) {"},
+        {16, "edges {"},
+        {18, "node {"},
+        {20, "entity {"},
+        {22, "... on Title {"},
+        {24, "id"},
+        {24, "titleText { text }"},
+        {24, "releaseYear { year }"},
+        {22, "}"},
+        {20, "}"},
+        {18, "}"},
+        {16, "}"},
+        {14, "}"},
+        {12, "}"},
+    };
+    std::string q;
+    for (const auto& l : lines) {
+        if (!q.empty()) q += "\n";
+        q += std::string(static_cast<size_t>(l.first), ' ') + l.second;
+    }
+    return q;
+}
+
+bool is_dict(const py::Ref& v) { return PyDict_Check(v.get()); }
+bool is_text(const py::Ref& v) { return v.is_str(); }
+
+// One result row from one edge, or a null Ref when the entry is empty or malformed: an entry
+// that cannot be read is skipped without discarding the others.
+py::Ref row_of(const py::Ref& edge, long long number) {
+    if (!is_dict(edge)) return py::Ref();
+    py::Ref node = edge.call("get", "node", py::dict());
+    if (!is_dict(node)) return py::Ref();
+    py::Ref entity = node.call("get", "entity", py::dict());
+    if (!entity.truthy() || !is_dict(entity)) return py::Ref();
+
+    py::Ref title = entity.call("get", "titleText", py::dict());
+    if (!is_dict(title)) return py::Ref();
+    py::Ref name = title.call("get", "text", "Unknown");
+    if (!is_text(name)) return py::Ref();
+
+    py::Ref id = entity.call("get", "id", "");
+    if (!is_text(id)) id = py::str("");
+
+    // The year part only for a known year: a missing, null or empty releaseYear, or one
+    // without a year, gives none.
+    std::string year_part;
+    py::Ref release = entity.call("get", "releaseYear");
+    if (is_dict(release) && release.truthy()) {
+        py::Ref year = release.call("get", "year");
+        if (!year.is_none()) year_part = " (" + year.str() + ")";
+    }
+    std::string display = std::to_string(number) + ".    " + name.as_text() + year_part;
+    return py::tuple({py::str(display), py::str(""), id, py::str("")});
+}
+
+}  // namespace
+
+py::Ref dohvatiPretragu(py::Call& c) {
+    py::Ref self = c[0], search_query = c[1];
+    try {
+        py::Ref origin = c.global("IMDB_ORIGIN");
+        py::Ref headers = py::dict({
+            {"accept", py::str("application/graphql+json, application/json")},
+            {"content-type", py::str("application/json")},
+            {"user-agent", py::str(kUserAgent)},
+            {"origin", origin},
+            {"referer", py::str(origin.as_text() + "/")},
+            {"x-imdb-client-name", py::str("imdb-web-next-localized")},
+        });
+        py::Ref body = py::dict({
+            {"query", py::str(suggest_query())},
+            {"operationName", py::str("SuggestSearch")},
+            {"variables", py::dict({{"q", search_query}})},
+        });
+        py::Ref answer = c.global("requests").call("post", c.global("IMDB_GRAPHQL_URL"), py::kw("headers", headers),
+                                                   py::kw("json", body), py::kw("timeout", 10));
+        answer.call("raise_for_status");
+        py::Ref data = answer.call("json");
+
+        self.set_attr("imdbList", py::list({}));
+        py::Ref edges =
+            data.call("get", "data", py::dict()).call("get", "mainSearch", py::dict()).call("get", "edges", py::list({}));
+        if (!edges.truthy()) {
+            self.call("close");
+            return py::None();
+        }
+        py::Ref rows = self.attr("imdbList");
+        long long number = 0;
+        for (const py::Ref& edge : edges.to_vector()) {
+            py::Ref row = row_of(edge, ++number);
+            if (row) rows.call("append", row);
+        }
+        widget(self, "imdbList").call("setList", rows);
+    } catch (const py::Error& e) {
+        if (!is_exception(e)) throw;
+        py::print(std::string("IMDbZEL - title search failed: ") + e.what());
+        self.call("close");
+    }
+    return py::None();
+}
+
+}  // namespace imdb

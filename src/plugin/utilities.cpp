@@ -1,0 +1,165 @@
+// Module functions not tied to one screen: the temporary picture folder, text extraction, the
+// parallel picture download and the picture list row.
+#include "imdb.h"
+
+namespace imdb {
+namespace {
+
+const char* const kTempDir = "/tmp/zelimdb";
+const char* const kBlankPicture = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/blank.png";
+
+py::Ref createTempdir(py::Call& c) {
+    try {
+        c.global("os").call("makedirs", kTempDir);
+    } catch (const py::Error& e) {
+        if (!e.matches(PyExc_OSError)) throw;
+    }
+    return py::None();
+}
+
+py::Ref obrisiTMP(py::Call& c) {
+    if (c.global("os").attr("path").call("isdir", kTempDir).truthy()) c.global("shutil").call("rmtree", kTempDir);
+    return py::None();
+}
+
+// All matches of the pattern, dot-all; [""] when none; [] when the search itself fails.
+py::Ref all_matches(py::Call& c, const py::Ref& pattern, const py::Ref& text) {
+    py::Ref found = py::list({});
+    try {
+        py::Ref re = c.global("re");
+        found = re.call("findall", pattern, text, re.attr("S"));
+        if (found.len() == 0) found = py::list({py::str("")});
+    } catch (const py::Error& e) {
+        if (!is_exception(e)) throw;
+        found = py::list({});
+    }
+    return found;
+}
+
+py::Ref findres(py::Call& c) { return all_matches(c, c[0], c[1]).item(static_cast<Py_ssize_t>(0)); }
+
+py::Ref listfor(py::Call& c) { return all_matches(c, c[0], c[1]); }
+
+py::Ref visak(py::Call& c) {
+    py::Ref add = py::import("operator").attr("add");
+    py::Ref out = py::str("");
+    py::Ref it = py::builtin("iter")(c[0]);
+    for (const py::Ref& element : py::builtin("list")(it).to_vector()) out = add(add(out, element), ", ");
+    return out;
+}
+
+py::Ref find_between(py::Call& c) {
+    try {
+        return c[0].call("split", c[1]).item(1).call("split", c[2]).item(static_cast<Py_ssize_t>(0));
+    } catch (const py::Error& e) {
+        if (!is_exception(e)) throw;
+        return py::str("");
+    }
+}
+
+// Downloads one (path, address) entry unless something exists at the path already; the body
+// is streamed to the file. A download that fails midway leaves no partial file behind, so a
+// later call fetches it again.
+py::Ref fetch_url(py::Call& c) {
+    std::vector<py::Ref> entry = py::builtin("list")(c[0]).to_vector();
+    if (entry.size() < 2)
+        py::raise(PyExc_ValueError, "not enough values to unpack (expected 2, got " + std::to_string(entry.size()) + ")");
+    if (entry.size() > 2) py::raise(PyExc_ValueError, "too many values to unpack (expected 2)");
+    py::Ref path = entry[0], url = entry[1];
+    py::Ref os = c.global("os");
+    if (os.attr("path").call("exists", path).truthy()) return path;
+
+    py::Ref answer = c.global("requests").call("get", url, py::kw("stream", true),
+                                               py::kw("timeout", c.global("DOWNLOAD_TIMEOUT")));
+    if (answer.attr("status_code").as_long() == 200) {
+        py::Ref f = py::builtin("open")(path, "wb");
+        try {
+            py::Ref it = py::builtin("iter")(answer);
+            for (;;) {
+                PyObject* chunk = PyIter_Next(it.get());
+                if (!chunk) {
+                    if (PyErr_Occurred()) py::throw_pending();
+                    break;
+                }
+                f.call("write", py::Ref::steal(chunk));
+            }
+        } catch (...) {
+            f.call("close");
+            try {
+                os.call("remove", path);
+            } catch (const py::Error&) {
+            }
+            throw;
+        }
+        f.call("close");
+    }
+    return path;
+}
+
+py::Ref skini_slike(py::Call& c) {
+    py::Ref pool = c.global("ThreadPool")(8);
+    try {
+        py::Ref results = pool.call("imap_unordered", c.global("fetch_url"), c[0]);
+        py::Ref it = py::builtin("iter")(results);
+        for (;;) {
+            PyObject* path = PyIter_Next(it.get());
+            if (!path) {
+                if (PyErr_Occurred()) py::throw_pending();
+                break;
+            }
+            py::Ref p = py::Ref::steal(path);
+            try {
+                py::print(p);
+            } catch (const py::Error& e) {
+                if (!is_exception(e)) throw;
+            }
+        }
+    } catch (...) {
+        pool.call("terminate");
+        throw;
+    }
+    pool.call("close");
+    return py::None();
+}
+
+py::Ref buildListWithImage(py::Call& c) {
+    py::Ref image = c[0];
+    bool present = false;
+    try {
+        present = c.global("os").attr("path").call("exists", image).truthy();
+    } catch (const py::Error& e) {
+        if (!is_exception(e)) throw;
+    }
+    if (!present) image = py::str(kBlankPicture);
+    std::vector<py::Ref> row{c.global("LoadPixmap")(py::kw("path", image), py::kw("cached", true))};
+    for (size_t i = 1; i <= 22; ++i) row.push_back(c[i]);
+    return py::tuple(row);
+}
+
+std::string list_signature() {
+    std::string s = "image, par1";
+    for (int i = 2; i <= 22; ++i) s += ", par" + std::to_string(i) + "=''";
+    return s;
+}
+
+}  // namespace
+
+void define_utilities_first(const py::Ref& g) {
+    g.set_item("obrisiTMP", py::def(g, "obrisiTMP", "", obrisiTMP));
+    g.set_item("createTempdir", py::def(g, "createTempdir", "", createTempdir));
+    g.set_item("findres", py::def(g, "findres", "str, res", findres));
+    g.set_item("listfor", py::def(g, "listfor", "str, list", listfor));
+    g.set_item("visak", py::def(g, "visak", "list", visak));
+}
+
+void define_utilities_second(const py::Ref& g) {
+    // Time limit of one picture download, in seconds (a server that never answers would
+    // otherwise hold its worker and the caller for good).
+    g.set_item("DOWNLOAD_TIMEOUT", py::integer(30));
+    g.set_item("skini_slike", py::def(g, "skini_slike", "list", skini_slike));
+    g.set_item("fetch_url", py::def(g, "fetch_url", "entry", fetch_url));
+    g.set_item("buildListWithImage", py::def(g, "buildListWithImage", list_signature(), buildListWithImage));
+    g.set_item("find_between", py::def(g, "find_between", "text, start, end", find_between));
+}
+
+}  // namespace imdb

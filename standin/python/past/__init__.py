@@ -1,0 +1,1 @@
+"""Stand-in of the `past` half of the compatibility package `future`."""
