@@ -52,7 +52,7 @@ TextEncoding detect_encoding(const py::Call& c, const py::Ref& path) {
     }
     TextEncoding enc;
     enc.bom = leading_bom(data.as_bytes());
-    py::Ref result = host(c, "chardet", "chardet").call("detect", data);
+    py::Ref result = host(c, "cchardet", "chardet").call("detect", data);
     enc.name = result.call("get", "encoding");
     return enc;
 }
