@@ -1,0 +1,285 @@
+"""The subtitle seeker `service` against its framework stand-in and a loopback HTTP server."""
+import importlib.util
+import os
+import subprocess
+import sys
+import time
+
+import pytest
+
+from loopback_http import closed_port_url
+
+UA = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+      "Chrome/141.0.0.0 Safari/537.36")
+PREFIX = ">>> ZEL:: ZELseeker/service.abi3.so <<<"
+SRT = "1\n00:00:01,000 --> 00:00:02,000\nHello there.\n\n"
+
+
+def download(seeker, entry, folder, pos=0, entries=None):
+    return seeker.download_subtitles(entries if entries is not None else [entry], pos, None, folder, None, None)
+
+
+def lines(capsys):
+    return capsys.readouterr().out.splitlines()
+
+
+# ----------------------------------------------------------------------------------- set-up
+
+def test_module_values_and_framework_names(seeker):
+    assert seeker.seeker_name == PREFIX
+    assert seeker.headers == {"user-agent": UA}
+    assert seeker.OSDBServer.__module__.endswith("ZELseeker.util")
+    assert seeker.languageTranslate.__module__.endswith("seekers.utilities")
+    assert os.path.basename(seeker.__file__) == "service.abi3.so"
+
+
+def test_outside_its_package_the_module_does_not_load(seeker):
+    # Loaded as a top-level module, the relative imports have no package to resolve against.
+    code = ("import importlib.util, sys\n"
+            "spec = importlib.util.spec_from_file_location('service', sys.argv[1])\n"
+            "mod = importlib.util.module_from_spec(spec)\n"
+            "try:\n    spec.loader.exec_module(mod)\nexcept ImportError as e:\n    print('ImportError', e)\n")
+    out = subprocess.run([sys.executable, "-c", code, seeker.__file__], capture_output=True, text=True)
+    assert out.stdout.startswith("ImportError"), out.stdout + out.stderr
+
+
+@pytest.mark.parametrize("call", [
+    lambda s: s.search_subtitles(*range(11)),
+    lambda s: s.search_subtitles(*range(13)),
+    lambda s: s.search_subtitles(*range(12), title="x"),
+    lambda s: s.search_subtitles(*range(12), language="x"),
+    lambda s: s.download_subtitles([], 0, 0, "/tmp", 0),
+    lambda s: s.download_subtitles([], 0, 0, "/tmp", 0, 0, 0),
+    lambda s: s.download_subtitles([], 0, 0, "/tmp", 0, session_id=1, pos=0),
+])
+def test_argument_errors_come_before_anything_else(seeker, capsys, call):
+    seeker.OSDBServer = lambda: pytest.fail("client made")
+    with pytest.raises(TypeError):
+        call(seeker)
+    assert capsys.readouterr().out == ""
+
+
+# ----------------------------------------------------------------------------------- search
+
+def test_search_goes_through_the_framework_client(seeker, util, server, capsys):
+    found = [{"link": server.url("/sub/1"), "language_name": "English", "filename": "Film.2001"}]
+    server.routes["/search"] = (200, {"Content-Type": "application/json"}, __import__("json").dumps(found))
+    before = util.OSDBServer.created
+    result = seeker.search_subtitles(object(), "Film", "Show", "2001", "2", "7", object(), object(),
+                                     "English", "German", "French", object())
+    assert result == (found, "", "")
+    assert util.OSDBServer.created == before + 1
+    (seen,) = server.seen
+    assert seen.query == {"title": "Film", "tvshow": "Show", "season": "2", "episode": "7",
+                          "languages": "eng,ger,fre", "year": "2001"}
+    # Empty result: still the triple; every search makes its own client.
+    server.routes["/search"] = (200, {}, "[]")
+    result = seeker.search_subtitles(file_original_path="", title="X", tvshow="", year="", season="", episode="",
+                                     set_temp=False, rar=False, lang1="Czech", lang2="", lang3="", stack=False)
+    assert result == ([], "", "")
+    assert util.OSDBServer.created == before + 2
+    assert capsys.readouterr().out == ""
+
+
+def test_search_passes_values_unchanged_and_year_last(seeker):
+    calls = []
+
+    class Client:
+        def search_subtitles(self, *args):
+            calls.append(args)
+            return sentinel
+
+    sentinel = object()
+    seeker.OSDBServer = Client
+    seeker.languageTranslate = lambda code, a, b: calls.append((code, a, b)) or "<%s>" % code
+    year, season = object(), object()
+    result = seeker.search_subtitles(None, "T", "S", year, season, 3, None, None, "l1", "l2", "l3", None)
+    assert result[0] is sentinel and result[1:] == ("", "")
+    assert calls == [("l1", 0, 2), ("l2", 0, 2), ("l3", 0, 2),
+                     ("T", "S", season, 3, "<l1>", "<l2>", "<l3>", year)]
+
+
+def test_search_lets_client_errors_through(seeker, util, server, capsys):
+    import requests
+    server.routes["/search"] = (500, {}, "down")
+    with pytest.raises(requests.HTTPError):
+        seeker.search_subtitles("", "X", "", "", "", "", 0, 0, "English", "English", "English", 0)
+    seeker.languageTranslate = lambda *a: 1 / 0
+    with pytest.raises(ZeroDivisionError):
+        seeker.search_subtitles("", "X", "", "", "", "", 0, 0, "English", "English", "English", 0)
+    assert capsys.readouterr().out == ""
+
+
+# ----------------------------------------------------------------------------------- download
+
+@pytest.mark.parametrize("headers, body", [
+    ({"Content-Type": "text/plain; charset=utf-8"}, SRT.replace("Hello", "Dobrý den, žluťoučký").encode()),
+    ({"Content-Type": "application/octet-stream"}, "Čćžšđ — příliš\n".encode("cp1250")),
+    ({"Content-Type": "text/plain", "X-Gzip": "1"}, SRT.encode()),
+    ({"Content-Type": "text/plain"}, b""),
+], ids=["utf8", "cp1250", "gzip", "empty"])
+def test_download_stores_the_body_as_received(seeker, server, tmp_path, capsys, headers, body):
+    server.routes["/sub/1"] = (200, headers, body)
+    link = server.url("/sub/1")
+    result = download(seeker, {"link": link, "language_name": "Croatian", "filename": "Film.2001.720p"}, str(tmp_path))
+    stored = str(tmp_path / "Film.2001.720p.srt")
+    assert result == (True, "Croatian", stored)
+    assert (tmp_path / "Film.2001.720p.srt").read_bytes() == body
+    assert lines(capsys) == [PREFIX + " - Info: Subtitle file successfully saved at " + stored]
+    (seen,) = server.seen
+    assert seen.headers["user-agent"] == UA
+
+
+def test_download_follows_redirects_uses_current_headers_and_overwrites(seeker, server, tmp_path, capsys):
+    server.routes["/old"] = (302, {"Location": "/new"}, b"")
+    server.routes["/new"] = (200, {}, b"new text")
+    (tmp_path / "a.srt").write_bytes(b"a much longer old file content")
+    seeker.headers = {"user-agent": "changed"}
+    assert download(seeker, {"link": server.url("/old"), "filename": "a"}, str(tmp_path) + "/") == \
+        (True, "", str(tmp_path / "a.srt"))
+    assert (tmp_path / "a.srt").read_bytes() == b"new text"
+    assert [s.path for s in server.seen] == ["/old", "/new"]
+    assert server.seen[0].headers["user-agent"] == "changed"
+
+
+@pytest.mark.parametrize("filename, stored", [
+    (None, ".srt"),                 # no "filename" key
+    ("season/episode", "episode.srt"),
+    ("../../escape", "escape.srt"),
+    ("../", ".srt"),
+    ("..", "...srt"),
+    (42, "42.srt"),
+])
+def test_stored_name_is_the_last_component_inside_the_folder(seeker, server, tmp_path, capsys, filename, stored):
+    server.routes["/s"] = (200, {}, b"x")
+    folder = tmp_path / "subs"
+    folder.mkdir()
+    entry = {"link": server.url("/s")}
+    if filename is not None:
+        entry["filename"] = filename
+    ok, _, path = download(seeker, entry, str(folder))
+    assert ok and path == str(folder / stored)
+    assert [p.name for p in folder.iterdir()] == [stored]
+    assert [p.name for p in tmp_path.iterdir()] == ["subs"]
+
+
+@pytest.mark.parametrize("entry", [{}, {"link": ""}, {"link": None}, {"link": "ftp://127.0.0.1/x.srt"},
+                                   {"link": "HTTP://127.0.0.1/x.srt"}, {"link": " http://x"}])
+def test_unusable_address_sends_nothing(seeker, server, tmp_path, capsys, entry):
+    entry = dict(entry, language_name="English", filename="x")
+    assert download(seeker, entry, str(tmp_path)) == (False, "", "")
+    assert lines(capsys) == [PREFIX + " - Error: Invalid or missing download URL."]
+    assert server.seen == [] and list(tmp_path.iterdir()) == []
+
+
+def test_https_address_passes_the_address_test(seeker, server, tmp_path, capsys):
+    # A plain-http server under an https address: the request is made and fails in the TLS handshake.
+    link = "https://127.0.0.1:%d/s" % server.port
+    assert download(seeker, {"link": link, "language_name": "English"}, str(tmp_path)) == (False, "", "")
+    (line,) = lines(capsys)
+    assert line.startswith(PREFIX + " - Error: Request exception occurred - ") and line.endswith(" for " + link)
+
+
+@pytest.mark.parametrize("status", [404, 500, 400])
+def test_error_status(seeker, server, tmp_path, capsys, status):
+    server.routes["/s"] = (status, {"Content-Type": "text/plain"}, SRT)
+    link = server.url("/s")
+    assert download(seeker, {"link": link, "language_name": "German", "filename": "f"}, str(tmp_path)) == \
+        (False, "German", "")
+    assert lines(capsys) == [PREFIX + " - HTTP Error %d for %s" % (status, link)]
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_status_399_goes_on_to_the_checks(seeker, server, tmp_path, capsys):
+    server.routes["/s"] = (399, {}, SRT)
+    assert download(seeker, {"link": server.url("/s"), "filename": "f"}, str(tmp_path))[0] is True
+
+
+ERROR_PAGES = [
+    ({"Content-Type": "text/html"}, b"<!DOCTYPE html><html><body>Not found</body></html>"),
+    ({"Content-Type": "text/plain"}, b"1\n00:00:01,000 --> 00:00:02,000\n<html> in a subtitle\n"),
+    ({"Content-Type": "text/html; charset=utf-8"}, b"<h1>502 Bad Gateway</h1>"),
+    ({"Content-Type": "text/html"}, b"Internal Server ERROR"),
+    ({"Content-Type": "text/plain"}, b"  <!doctype html>\n<title>Error</title>"),
+    ({"Content-Type": "application/octet-stream"}, b"\xef\xbb\xbf<body>Server error</body>"),
+    ({"Content-Type": "text/html"}, b"<p>Er\xffror</p>"),   # an invalid byte dropped before the check
+]
+
+
+@pytest.mark.parametrize("headers, body", ERROR_PAGES)
+def test_error_pages_are_refused(seeker, server, tmp_path, capsys, headers, body):
+    server.routes["/s"] = (200, headers, body)
+    link = server.url("/s")
+    assert download(seeker, {"link": link, "language_name": "French", "filename": "f"}, str(tmp_path)) == \
+        (False, "French", "")
+    assert lines(capsys) == [PREFIX + " - Server returned HTML error for " + link]
+    assert list(tmp_path.iterdir()) == []
+
+
+@pytest.mark.parametrize("body", [
+    SRT + "2\n00:00:03,000 --> 00:00:04,000\nA reign of TERROR.\n",
+    "1\n00:00:01,000 --> 00:00:02,000\nError 404: love not found\n",
+    "1\n00:00:01,000 --> 00:00:02,000\n<i>Bad gateway to heaven</i>\n",
+    SRT * 40 + "<html> error, after the first kilobyte\n",
+])
+def test_subtitles_speaking_of_errors_are_stored(seeker, server, tmp_path, capsys, body):
+    server.routes["/s"] = (200, {"Content-Type": "text/plain"}, body)
+    ok, _, path = download(seeker, {"link": server.url("/s"), "filename": "f"}, str(tmp_path))
+    assert ok and open(path, encoding="utf-8").read() == body
+
+
+def test_client_failures(seeker, tmp_path, capsys):
+    link = closed_port_url("/s")
+    entry = {"link": link, "language_name": "English", "filename": "f"}
+    assert download(seeker, entry, str(tmp_path)) == (False, "", "")
+    (line,) = lines(capsys)
+    assert line.startswith(PREFIX + " - Error: Request exception occurred - ") and "Connection refused" in line
+    assert line.endswith(" for " + link)
+
+
+def test_too_many_redirects_is_a_client_failure(seeker, server, tmp_path, capsys):
+    server.routes["/loop"] = (302, {"Location": "/loop"}, b"")
+    assert download(seeker, {"link": server.url("/loop"), "language_name": "x"}, str(tmp_path)) == (False, "", "")
+    assert "Exceeded 30 redirects" in capsys.readouterr().out
+
+
+def test_silent_server_times_out_after_20_seconds(seeker, silent, tmp_path, capsys):
+    link = silent.url("/s")
+    start = time.monotonic()
+    assert download(seeker, {"link": link, "language_name": "English"}, str(tmp_path)) == (False, "", "")
+    elapsed = time.monotonic() - start
+    assert 19 < elapsed < 30
+    (line,) = lines(capsys)
+    assert line.startswith(PREFIX + " - Error: Request exception occurred - ") and "timed out" in line
+    assert line.endswith(" for " + link)
+
+
+def test_missing_folder_is_an_unknown_failure(seeker, server, tmp_path, capsys):
+    server.routes["/s"] = (200, {}, SRT)
+    link = server.url("/s")
+    folder = tmp_path / "missing"
+    assert download(seeker, {"link": link, "language_name": "English", "filename": "f"}, str(folder)) == \
+        (False, "", "")
+    assert lines(capsys) == [PREFIX + " - Error: Unknown exception occurred - [Errno 2] No such file or directory: '%s'"
+                             " for %s" % (folder / "f.srt", link)]
+
+
+@pytest.mark.parametrize("entries, pos, folder, error", [
+    ([], 0, "/tmp", IndexError),
+    ([{"link": "http://x"}], 1, "/tmp", IndexError),
+    (None, 0, "/tmp", TypeError),
+    ([["http://x"]], 0, "/tmp", AttributeError),
+    ([{"link": b"http://127.0.0.1/"}], 0, "/tmp", TypeError),
+    ([{"link": "http://127.0.0.1/"}], 0, None, TypeError),
+])
+def test_caller_errors_pass_through_before_any_request(seeker, capsys, entries, pos, folder, error):
+    seeker.requests = None  # any request attempt would fail differently
+    with pytest.raises(error):
+        seeker.download_subtitles(entries, pos, None, folder, None, None)
+    assert capsys.readouterr().out == ""
+
+
+def test_seeker_name_is_read_when_used(seeker, tmp_path, capsys):
+    seeker.seeker_name = "[S]"
+    download(seeker, {}, str(tmp_path))
+    assert lines(capsys) == ["[S] - Error: Invalid or missing download URL."]
