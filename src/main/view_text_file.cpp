@@ -54,6 +54,16 @@ TextEncoding detect_encoding(const py::Call& c, const py::Ref& path) {
     enc.bom = leading_bom(data.as_bytes());
     py::Ref result = host(c, "cchardet", "chardet").call("detect", data);
     enc.name = result.call("get", "encoding");
+    // A detector that names UTF-8 for a file with the UTF-8 mark: read it without the mark, so
+    // the first line does not start with it (it is written back all the same).
+    if (enc.bom == "\xef\xbb\xbf" && enc.name.is_str()) {
+        try {
+            if (py::import("codecs").call("lookup", enc.name).attr("name").str() == "utf-8")
+                enc.name = py::str("utf-8-sig");
+        } catch (const py::Error& e) {
+            if (!e.matches(PyExc_LookupError)) throw;
+        }
+    }
     return enc;
 }
 
