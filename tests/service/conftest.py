@@ -1,14 +1,11 @@
-import os
+"""Fixtures of the seeker's tests (the host stand-in and the built modules are on sys.path
+through the shared harness)."""
 import sys
 from pathlib import Path
 
 import pytest
 
 HERE = Path(__file__).resolve().parent
-REPO = HERE.parents[1]
-for entry in (os.environ.get("ZEL_MODULE_ROOT", str(REPO / "build" / "python")), str(REPO / "standin" / "python")):
-    if entry not in sys.path:
-        sys.path.insert(0, entry)
 if str(HERE) not in sys.path:
     sys.path.insert(0, str(HERE))
 

@@ -1,8 +1,5 @@
 """The subtitle seeker `service` against its framework stand-in and a loopback HTTP server."""
-import importlib.util
 import os
-import subprocess
-import sys
 import time
 
 import pytest
@@ -33,13 +30,13 @@ def test_module_values_and_framework_names(seeker):
     assert os.path.basename(seeker.__file__) == "service.abi3.so"
 
 
-def test_outside_its_package_the_module_does_not_load(seeker):
+def test_outside_its_package_the_module_does_not_load(seeker, run_fresh):
     # Loaded as a top-level module, the relative imports have no package to resolve against.
     code = ("import importlib.util, sys\n"
-            "spec = importlib.util.spec_from_file_location('service', sys.argv[1])\n"
+            "spec = importlib.util.spec_from_file_location('service', %r)\n"
             "mod = importlib.util.module_from_spec(spec)\n"
-            "try:\n    spec.loader.exec_module(mod)\nexcept ImportError as e:\n    print('ImportError', e)\n")
-    out = subprocess.run([sys.executable, "-c", code, seeker.__file__], capture_output=True, text=True)
+            "try:\n    spec.loader.exec_module(mod)\nexcept ImportError as e:\n    print('ImportError', e)\n") % seeker.__file__
+    out = run_fresh(code)
     assert out.stdout.startswith("ImportError"), out.stdout + out.stderr
 
 
