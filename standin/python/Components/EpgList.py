@@ -1,6 +1,7 @@
 """The host's programme-guide list. Only the single-service mode is filled here; the events come
 from the stand-in's guide data (enigma.eEPGCache)."""
 from Components.GUIComponent import GUIComponent
+from enigma import eListbox
 
 # Guide types (both families share these numbers; the higher ones are ATV's).
 EPG_TYPE_SINGLE = 0
@@ -14,6 +15,9 @@ EPG_TYPE_VERTICAL = 8
 
 
 class EPGList(GUIComponent):
+    # The rows and the cursor are kept here; the widget only stands for the on-screen list.
+    GUI_WIDGET = eListbox
+
     def __init__(self, type=EPG_TYPE_SINGLE, selChangedCB=None, timer=None, *args, **kwargs):
         GUIComponent.__init__(self)
         self.type = type

@@ -16,9 +16,9 @@ from standin.state import state as _state
 
 
 class EventViewBase:
-    def _setup(self, event, ref, callback, similarEPGCB, **more):
+    def _setup(self, event, ref, callback, similarEPGCB, received):
         # What the host constructor received, for tests: {"Event": ..., "Ref": ..., ...}.
-        self.host_args = dict(more)
+        self.host_args = received
         self.event = event
         self.currentService = ref
         self.cbFunc = callback
@@ -40,12 +40,12 @@ class EventViewBase:
         self.onShown.append(self.onCreate)
 
     def _pli_init(self, Event, Ref, callback=None, similarEPGCB=None, parent=None):
-        EventViewBase._setup(self, Event, Ref, callback, similarEPGCB, Event=Event, Ref=Ref, callback=callback,
-                             similarEPGCB=similarEPGCB, parent=parent)
+        EventViewBase._setup(self, Event, Ref, callback, similarEPGCB,
+                             dict(Event=Event, Ref=Ref, callback=callback, similarEPGCB=similarEPGCB, parent=parent))
 
     def _atv_init(self, event, serviceRef, callback=None, similarEPGCB=None):
-        EventViewBase._setup(self, event, serviceRef, callback, similarEPGCB, event=event, serviceRef=serviceRef,
-                             callback=callback, similarEPGCB=similarEPGCB)
+        EventViewBase._setup(self, event, serviceRef, callback, similarEPGCB,
+                             dict(event=event, serviceRef=serviceRef, callback=callback, similarEPGCB=similarEPGCB))
 
     def onCreate(self):
         self.setService(self.currentService)
