@@ -1,0 +1,208 @@
+"""The title search over loopback HTTP and the result screen that lists its answer."""
+import json
+import time
+
+import pytest
+
+QUERY_LINES = [
+    (0, "query SuggestSearch($q: String!) {"),
+    (14, "mainSearch(first: 20, options: {searchTerm: $q, type: TITLE}) {"),
+    (16, "edges {"), (18, "node {"), (20, "entity {"), (22, "... on Title {"),
+    (24, "id"), (24, "titleText { text }"), (24, "releaseYear { year }"),
+    (22, "}"), (20, "}"), (18, "}"), (16, "}"), (14, "}"), (12, "}"),
+]
+QUERY = "\n".join(" " * n + t for n, t in QUERY_LINES)
+UA = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+      "Chrome/120.0.0.0 Safari/537.36")
+
+
+def closed(screen):
+    return not screen.__dict__  # the host empties a screen once it has closed
+
+
+def search(host, imdb, term):
+    imdb.tuplesubstrings.value = term
+    return host.open(imdb.ZELimdbConfirmMovie)
+
+
+def test_request_is_the_services_suggest_search(host, imdb, graphql):
+    graphql.titles({"id": "tt1", "titleText": {"text": "X"}})
+    search(host, imdb, "  Noć  ")
+    assert len(QUERY) == 456
+    [req] = graphql.requests
+    assert (req["method"], req["path"]) == ("POST", "/")
+    headers = {k.lower(): v for k, v in req["headers"].items()}
+    assert headers["accept"] == "application/graphql+json, application/json"
+    assert headers["content-type"] == "application/json"
+    assert headers["user-agent"] == UA
+    assert headers["origin"] == imdb.IMDB_ORIGIN == "https://www.imdb.com"
+    assert headers["referer"] == "https://www.imdb.com/"
+    assert headers["x-imdb-client-name"] == "imdb-web-next-localized"
+    # The term goes out exactly as the search text holds it, blanks included.
+    expected = {"query": QUERY, "operationName": "SuggestSearch", "variables": {"q": "  Noć  "}}
+    assert req["body"] == json.dumps(expected).encode()
+    assert list(json.loads(req["body"])) == ["query", "operationName", "variables"]
+
+
+def test_titles_become_numbered_rows_and_the_count(host, imdb, graphql):
+    graphql.titles(
+        {"id": "tt0000001", "titleText": {"text": "Night Train"}, "releaseYear": {"year": 1998}},
+        {},                                                            # empty entity: number 2 unused
+        {"id": "tt0000003", "titleText": {"text": "Žena s ostrova"}},  # no year
+        {"titleText": {"text": "No id"}, "releaseYear": None},         # no id, null year object
+        {"id": "tt0000005", "releaseYear": {}},                        # no title text, empty year
+        {"id": "tt0000006", "titleText": {}, "releaseYear": {"year": None}},  # null year: no year part
+    )
+    screen = search(host, imdb, "night")
+    assert screen.imdbList == [
+        ("1.    Night Train (1998)", "", "tt0000001", ""),
+        ("3.    Žena s ostrova", "", "tt0000003", ""),
+        ("4.    No id", "", "", ""),
+        ("5.    Unknown", "", "tt0000005", ""),
+        ("6.    Unknown", "", "tt0000006", ""),
+    ]
+    assert screen["imdbList"].list is screen.imdbList
+    texts = host.texts(screen)
+    assert texts["subTitle"] == "Found: 5"
+    assert (texts["mSearch"], texts["mGotoEPG"]) == ("Manual Search", "Single EPG Search")
+    assert screen.getTitle() == "Confirm IMDb title"
+    assert screen.skinName == "ZELimdbConfirmMovie"
+
+
+def test_malformed_entries_are_skipped_not_the_whole_answer(host, imdb, graphql, capsys):
+    graphql.answer({"data": {"mainSearch": {"edges": [
+        {"node": None},
+        {"node": {"entity": {"id": "tt2", "titleText": None}}},
+        {"node": {"entity": {"id": "tt3", "titleText": {"text": None}}}},
+        {"node": {"entity": {"id": "tt4", "titleText": {"text": "Kept"}, "releaseYear": {"year": 2001}}}},
+        "not an edge",
+    ]}}})
+    screen = search(host, imdb, "x")
+    assert screen.imdbList == [("4.    Kept (2001)", "", "tt4", "")]
+    assert "IMDbZEL" not in capsys.readouterr().out
+
+
+def test_only_empty_entities_keep_the_screen_open_with_no_rows(host, imdb, graphql):
+    graphql.titles(None, {})
+    screen = search(host, imdb, "x")
+    assert not closed(screen) and screen.imdbList == []
+    assert host.texts(screen)["subTitle"] == "Found: 0"
+
+
+@pytest.mark.parametrize("answer", [
+    {}, {"data": {}}, {"data": {"mainSearch": {}}}, {"data": {"mainSearch": {"edges": []}}},
+    {"data": {"mainSearch": {"edges": None}}},
+])
+def test_no_results_close_the_screen_quietly(host, imdb, graphql, capsys, answer):
+    graphql.answer(answer)
+    screen = search(host, imdb, "nothing")
+    assert closed(screen) and host.current is None
+    assert "IMDbZEL" not in capsys.readouterr().out
+
+
+@pytest.mark.parametrize("status, raw", [
+    (404, b'{"errors": []}'), (500, b"oops"), (200, b"<html>not json</html>"), (200, b"[1, 2]"),
+])
+def test_failed_answers_close_the_screen_after_one_console_line(host, imdb, graphql, capsys, status, raw):
+    graphql.answer(raw=raw, status=status)
+    screen = search(host, imdb, "x")
+    assert closed(screen)
+    lines = [l for l in capsys.readouterr().out.splitlines() if l.startswith("IMDbZEL - title search failed")]
+    assert len(lines) == 1
+
+
+def test_dead_server_closes_the_screen_after_one_console_line(host, imdb, monkeypatch, capsys):
+    import socket
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()  # nothing listens there now
+    monkeypatch.setattr(imdb, "IMDB_GRAPHQL_URL", "http://127.0.0.1:%d/" % port)
+    screen = search(host, imdb, "x")
+    assert closed(screen)
+    assert capsys.readouterr().out.count("IMDbZEL - title search failed") == 1
+
+
+def test_silent_server_times_out_after_ten_seconds(host, imdb, graphql, capsys):
+    graphql.answer({"data": {}}, delay=12)
+    t0 = time.monotonic()
+    screen = search(host, imdb, "slow")
+    waited = time.monotonic() - t0
+    assert 9.5 <= waited < 11.5
+    assert closed(screen)
+    assert "IMDbZEL - title search failed" in capsys.readouterr().out
+
+
+def test_empty_search_text_closes_at_once_without_a_request(host, imdb, graphql):
+    screen = search(host, imdb, "")
+    assert closed(screen) and graphql.requests == []
+
+
+def test_an_id_that_is_no_imdb_id_is_searched_as_text(host, imdb, graphql):
+    graphql.titles({"id": "tt9", "titleText": {"text": "Nine"}})
+    imdb.tuplesubstrings.value = "nine"
+    screen = host.open(imdb.ZELimdbConfirmMovie, "nm0001")
+    assert len(graphql.requests) == 1 and screen.imdbList[0][2] == "tt9"
+
+
+def test_yellow_key_searches_a_typed_term_in_a_further_screen(host, imdb, graphql):
+    from Screens.VirtualKeyBoard import VirtualKeyBoard
+    graphql.titles({"id": "tt1", "titleText": {"text": "First"}})
+    first = search(host, imdb, "first")
+    host.press("yellow")
+    keyboard = host.current
+    assert isinstance(keyboard, VirtualKeyBoard)
+    assert keyboard.getText() == "first" and keyboard["prompt"].getText() == "IMDb Title Search:"
+
+    graphql.titles({"id": "tt2", "titleText": {"text": "Second"}})
+    keyboard.close(" second term ")
+    host.run_pending()
+    second = host.current
+    assert second is not first and isinstance(second, imdb.ZELimdbConfirmMovie)
+    assert imdb.tuplesubstrings.value == " second term "
+    assert json.loads(graphql.requests[-1]["body"])["variables"]["q"] == " second term "
+    assert second.imdbList[0][0] == "1.    Second"
+
+    host.press("cancel")
+    host.run_pending()
+    assert host.current is first and first.imdbList[0][0] == "1.    First"
+
+
+@pytest.mark.parametrize("typed", [None, ""])
+def test_keyboard_left_without_text_changes_nothing(host, imdb, graphql, typed):
+    graphql.titles({"id": "tt1", "titleText": {"text": "First"}})
+    first = search(host, imdb, "first")
+    host.press("yellow")
+    host.current.close(typed)
+    host.run_pending()
+    assert host.current is first and imdb.tuplesubstrings.value == "first"
+    assert len(graphql.requests) == 1
+
+
+def test_green_key_opens_the_guide_screen_for_the_playing_service(host, imdb, graphql, monkeypatch):
+    from Screens.Screen import Screen
+    opened = []
+
+    class Guide(Screen):
+        def __init__(self, session, service):
+            Screen.__init__(self, session)
+            opened.append(service)
+
+    monkeypatch.setattr(imdb, "ZELimdbMain", Guide)
+    playing = object()
+    monkeypatch.setattr(host.nav, "getCurrentlyPlayingServiceReference", lambda: playing)
+    graphql.titles({"id": "tt1", "titleText": {"text": "First"}})
+    first = search(host, imdb, "first")
+    host.press("green")
+    assert opened == [playing] and isinstance(host.current, Guide)
+    host.current.close()
+    host.run_pending()
+    assert host.current is first
+
+
+def test_exit_key_closes(host, imdb, graphql):
+    graphql.titles({"id": "tt1", "titleText": {"text": "First"}})
+    screen = search(host, imdb, "first")
+    host.press("cancel")
+    host.run_pending()
+    assert closed(screen)

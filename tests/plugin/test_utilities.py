@@ -1,0 +1,119 @@
+"""Module utilities: text extraction, the picture folder, the parallel download and the
+picture list row."""
+import os
+import textwrap
+
+import pytest
+
+
+def test_findres_and_listfor(imdb):
+    text = "<a>one\ntwo</a><a>three</a>"
+    assert imdb.findres("<a>(.*?)</a>", text) == "one\ntwo"  # "." crosses line breaks
+    assert imdb.listfor("<a>(.*?)</a>", text) == ["one\ntwo", "three"]
+    assert imdb.listfor("<(a)>(t.*?)<", text) == [("a", "three")]
+    assert imdb.findres("<b>", text) == "" and imdb.listfor("<b>", text) == [""]
+    assert imdb.listfor("(unclosed", text) == [] and imdb.listfor("x", 5) == []
+    with pytest.raises(IndexError):
+        imdb.findres("(unclosed", text)
+
+
+def test_visak(imdb):
+    assert imdb.visak([]) == ""
+    assert imdb.visak(["a"]) == "a, "
+    assert imdb.visak(("a", "b")) == "a, b, "
+    with pytest.raises(TypeError):
+        imdb.visak(["a", 1])
+    with pytest.raises(TypeError):
+        imdb.visak(5)
+
+
+@pytest.mark.parametrize("text, start, end, found", [
+    ("x[a]y", "[", "]", "a"),
+    ("x[a[b]y", "[", "]", "a"),          # a second start before the end
+    ("x[rest", "[", "]", "rest"),
+    ("no start", "[", "]", ""),
+    ("x[a]y", "[", "", ""),
+    (None, "[", "]", ""),
+])
+def test_find_between(imdb, text, start, end, found):
+    assert imdb.find_between(text, start, end) == found
+
+
+def test_build_list_with_image(imdb, tmp_path, monkeypatch):
+    loaded = []
+    monkeypatch.setattr(imdb, "LoadPixmap", lambda path, cached: loaded.append((path, cached)) or ("pixmap", path))
+    picture = tmp_path / "p.png"
+    picture.write_bytes(b"png")
+    row = imdb.buildListWithImage(str(picture), "one", par22="last")
+    assert len(row) == 23 and row[0] == ("pixmap", str(picture))
+    assert row[1:] == ("one",) + ("",) * 20 + ("last",)
+    blank = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/blank.png"
+    assert imdb.buildListWithImage(str(tmp_path / "missing.png"), "x")[0] == ("pixmap", blank)
+    assert imdb.buildListWithImage(None, "x")[0] == ("pixmap", blank)  # the test itself fails
+    assert loaded[-1] == (blank, True)
+    with pytest.raises(TypeError):
+        imdb.buildListWithImage("a")
+    with pytest.raises(TypeError):
+        imdb.buildListWithImage("a", *["p"] * 23)
+
+
+def test_fetch_url_and_skini_slike(imdb, graphql, tmp_path, capsys):
+    graphql.answer(raw=b"picture-bytes" * 1000, ctype="image/jpeg")
+    there = tmp_path / "there.jpg"
+    there.write_bytes(b"old")
+    entries = [(str(tmp_path / ("p%d.jpg" % i)), graphql.url + "p%d" % i) for i in range(10)]
+    entries.append((str(there), graphql.url + "there"))
+    assert imdb.fetch_url(entries[0]) == entries[0][0]
+    imdb.skini_slike(entries)
+    printed = capsys.readouterr().out.split()
+    assert sorted(printed) == sorted(p for p, _ in entries)
+    assert all(open(p, "rb").read() == b"picture-bytes" * 1000 for p, _ in entries[:10])
+    assert there.read_bytes() == b"old"
+    assert sorted(r["path"] for r in graphql.requests) == sorted("/p%d" % i for i in range(10))
+
+    graphql.answer(raw=b"nope", status=404)
+    missing = str(tmp_path / "404.jpg")
+    assert imdb.fetch_url([missing, graphql.url + "x"]) == missing and not os.path.exists(missing)
+    imdb.skini_slike([])
+    assert capsys.readouterr().out == ""
+    with pytest.raises(ValueError):
+        imdb.fetch_url(["only a path"])
+
+
+def test_fetch_url_failure_creates_no_file(imdb, tmp_path):
+    import requests
+    target = tmp_path / "x.jpg"
+    with pytest.raises(requests.exceptions.RequestException):
+        imdb.fetch_url((str(target), "http://127.0.0.1:1/x"))
+    assert not target.exists()
+    with pytest.raises(requests.exceptions.RequestException):
+        imdb.skini_slike([(str(target), "http://127.0.0.1:1/x")])
+
+
+FOLDER = textwrap.dedent("""
+    import os, standin
+    import Plugins.Extensions.IMDbZEL.plugin as p
+    p.obrisiTMP()                       # missing: nothing happens
+    p.createTempdir(); p.createTempdir()  # exists already: nothing reported
+    open("/tmp/zelimdb/cover.jpg", "w").write("x")
+    print("MADE", os.path.isdir("/tmp/zelimdb"), os.listdir("/tmp/zelimdb"))
+    p.obrisiTMP()
+    print("GONE", os.path.exists("/tmp/zelimdb"))
+    open("/tmp/zelimdb", "w").write("plain file")
+    p.obrisiTMP()
+    print("FILE", os.path.isfile("/tmp/zelimdb"))
+    p.createTempdir()                   # a file in the way: the error is ignored
+    print("DONE")
+""")
+
+
+def test_picture_folder(run_isolated, tmp_path):
+    # Any bind under /tmp lays a private overlay over it: /tmp/zelimdb is made there only.
+    anchor = tmp_path / "anchor"
+    anchor.write_text("")
+    proc = run_isolated(FOLDER, binds={"/tmp/.zelimdb-test-anchor": str(anchor), "/tmp/zelimdb": None})
+    assert proc.returncode == 0, proc.stderr
+    out = proc.stdout.splitlines()
+    assert "MADE True ['cover.jpg']" in out and "GONE False" in out and "FILE True" in out and "DONE" in out
+    assert [l for l in out if l.startswith("IMDbZEL") and "skin" not in l] == []
+    assert "Traceback" not in proc.stderr
