@@ -159,3 +159,20 @@ def test_blocking_waits_release_the_gil():
     sg.run_shell("sleep 0.1")
     t.join()
     assert len(ticks) > 5
+
+
+def test_worker_hands_its_result_to_the_interface_thread(host):
+    got = []
+
+    def on_ui(worker_name):
+        got.append((worker_name, threading.current_thread() is threading.main_thread()))
+
+    thread = sg.start_worker("refresh", 0.2, on_ui)
+    assert thread.name == "refresh"
+    assert got == []  # the worker is still sleeping; nothing ran on the interface thread yet
+    host.run_until(lambda: got, timeout=5)
+    assert got == [("refresh", True)]
+    thread.join(2)
+    # Once the last worker has ended and its work is done, the hand-off timer stops.
+    host.run(0.1)
+    assert not thread.is_alive()
