@@ -221,6 +221,8 @@ def widget_text(component):
     """What a component shows as text, or None for a component without text."""
     from Components.ScrollLabel import ScrollLabel
     from Components.MenuList import MenuList
+    if hasattr(component, "standin_text"):
+        return component.standin_text()
     if isinstance(component, ScrollLabel):
         return component.getText()
     if isinstance(component, MenuList):
@@ -253,7 +255,7 @@ def shown_overlays(sess=None):
     """Instantiated dialogs (not the open screens) that are shown now."""
     s = sess or session
     stack = {id(d) for d, _ in s.dialog_stack} | {id(s.current_dialog)}
-    return [d for d in dialogs(s) if id(d) not in stack and d.instance is not None and d.shown]
+    return [d for d in dialogs(s) if id(d) not in stack and d.instance is not None and d.instance.isVisible()]
 
 
 def errors():

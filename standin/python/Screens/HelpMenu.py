@@ -1,0 +1,6 @@
+class HelpableScreen:
+    def __init__(self):
+        pass
+
+    def showHelp(self):
+        pass
