@@ -2,6 +2,7 @@
 // service, searches the selected event's cleaned title on OK, a typed title on green, opens the
 // favourites on yellow, and brackets the life of the temporary picture folder.
 #include "guide_parts.h"
+#include "imdb.h"
 
 namespace imdb {
 
@@ -11,24 +12,17 @@ using py::Call;
 using py::Ref;
 using py::kw;
 
-Ref tr(const Call& c, const char* text) { return c.global("_")(text); }
-
 // Drops an ordinary Python error (as `except Exception: pass` would); anything else goes on.
 template <class F> void ignore_errors(F&& f) {
     try {
         f();
     } catch (const py::Error& e) {
-        if (!e.matches(PyExc_Exception)) throw;
+        if (!is_exception(e)) throw;
     }
 }
 
-// Steps 2 to 6 of the title-cleaning rule on a name already stripped at both ends: every "."
-// deleted, then cut before the first "(", " - " and "," in turn. Not stripped again.
-Ref clean_stripped_title(const Ref& text) {
-    Ref s = text.call("replace", ".", "");
-    for (const char* mark : {"(", " - ", ","}) s = s.call("split", mark).item(Py_ssize_t{0});
-    return s;
-}
+// a + b with Python's semantics (texts join).
+Ref add(const Ref& a, const Ref& b) { return Ref::steal(PyNumber_Add(a.get(), b.get())); }
 
 void start_popup(const Call& c, const Ref& self, int msec, const char* title, const char* message) {
     self.attr("cacheDialog").call("start", msec, tr(c, title), tr(c, message), "information");
@@ -77,7 +71,7 @@ Ref LayoutFinished(Call& c) {
     const Ref& self = c[0];
     c.global("createTempdir")();
     // Product name and version line are shown as they are.
-    self.call("setTitle", py::str("IMDb-ZEL - ").call("__add__", c.global("version")));
+    self.call("setTitle", add(py::str("IMDb-ZEL - "), c.global("version")));
     self.item("description").call("setText", tr(c, "Choose an event and press OK"));
     self.item("Favorites").call("setText", tr(c, "Favorites"));
     self.item("subTitle").call("setText", tr(c, "Single EPG Search"));
@@ -92,7 +86,7 @@ Ref KreirajEPGlist(Call& c) {
     Ref current = self.attr("currentService");
     list.call("recalcEntrySize");
     self.item("Service").call("newService", current.attr("ref"));
-    self.attr("instance").call("setTitle", py::str("IMDB selection - ").call("__add__", current.call("getServiceName")));
+    self.attr("instance").call("setTitle", add(py::str("IMDB selection - "), current.call("getServiceName")));
     list.call("fillSingleEPG", current);
     return py::None();
 }
@@ -120,7 +114,7 @@ Ref DajText(Call& c) {
         Ref name = cur.item(Py_ssize_t{0}).call("getEventName");
         Ref holder = c.global("tuplesubstrings");
         holder.set_attr("value", name.call("strip"));
-        holder.set_attr("value", clean_stripped_title(holder.attr("value")));
+        holder.set_attr("value", clean_title(holder.attr("value")));
         if (!py::eq(holder.attr("value"), py::str("")))
             self.attr("session").call("openWithCallback", self.attr("fake"), c.global("ZELimdbConfirmMovie"));
     });
@@ -134,7 +128,7 @@ Ref searchIMDB(Call& c) {
     const Ref& self = c[0];
     Ref name = py::str("");
     ignore_errors([&] { name = self.item("list").call("getCurrent").item(Py_ssize_t{0}).call("getEventName"); });
-    Ref title = tr(c, "IMDB Title Search").call("__add__", ":");
+    Ref title = add(tr(c, "IMDB Title Search"), py::str(":"));
     self.attr("session").call("openWithCallback", self.attr("searchReturn"), c.global("VirtualKeyBoard"),
                               kw("title", title), kw("text", name));
     return py::None();

@@ -2,6 +2,7 @@
 // entry of the makers' menu, and the launchers that find a name (or the playing service) and open
 // the matching screen.
 #include "guide_parts.h"
+#include "imdb.h"
 
 namespace imdb {
 
@@ -11,20 +12,21 @@ using py::Call;
 using py::Ref;
 using py::kw;
 
-Ref tr(const Call& c, const char* text) { return c.global("_")(text); }
+// a + "..." with Python's semantics.
+Ref with_ellipsis(const Ref& a) { return Ref::steal(PyNumber_Add(a.get(), py::str("...").get())); }
 
 bool is_nonempty_text(const Ref& v) { return v && v.is_str() && v.len() > 0; }
 
 // Plugins(**kwargs): the four descriptors, translated anew at every call.
 Ref Plugins(Call& c) {
     Ref PD = c.global("PluginDescriptor");
-    Ref search_name = tr(c, "Search with IMDb-ZEL").call("__add__", "...");
+    Ref search_name = with_ellipsis(tr(c, "Search with IMDb-ZEL"));
     std::vector<Ref> out;
     out.push_back(PD(kw("where", PD.attr("WHERE_SESSIONSTART")), kw("fnc", c.global("autostart"))));
     out.push_back(PD(kw("name", search_name), kw("description", tr(c, "Search with IMDb-ZEL")),
                      kw("where", py::list({PD.attr("WHERE_EVENTINFO")})), kw("fnc", c.global("eventInfoMenu"))));
     out.push_back(PD(kw("name", search_name),
-                     kw("description", tr(c, "Search for movie info with IMDb-ZEL").call("__add__", "...")),
+                     kw("description", with_ellipsis(tr(c, "Search for movie info with IMDb-ZEL"))),
                      kw("where", py::list({PD.attr("WHERE_MOVIELIST")})), kw("fnc", c.global("movieInfoMenu"))));
     out.push_back(PD(kw("name", "IMDb-ZEL"), kw("description", tr(c, "Most popular source for movie/TV content")),
                      kw("where", PD.attr("WHERE_MENU")), kw("fnc", c.global("menuPanel"))));

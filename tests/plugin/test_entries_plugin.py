@@ -32,7 +32,22 @@ def plugin(host, monkeypatch):
 
 def test_plugins_gives_the_four_descriptors_translated_at_each_call(plugin, monkeypatch):
     monkeypatch.setattr(plugin, "_", lambda text: "<%s>" % text)
+    made = []
+
+    class Recording(PluginDescriptor):
+        def __init__(self, *args, **kwargs):
+            made.append((args, sorted(kwargs), kwargs["where"]))
+            PluginDescriptor.__init__(self, *args, **kwargs)
+
+    monkeypatch.setattr(plugin, "PluginDescriptor", Recording)
     first = plugin.Plugins(path="/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL")
+    # Keywords only, no icon; single `where` values for the session start and the menu.
+    assert made == [
+        ((), ["fnc", "where"], PluginDescriptor.WHERE_SESSIONSTART),
+        ((), ["description", "fnc", "name", "where"], [PluginDescriptor.WHERE_EVENTINFO]),
+        ((), ["description", "fnc", "name", "where"], [PluginDescriptor.WHERE_MOVIELIST]),
+        ((), ["description", "fnc", "name", "where"], PluginDescriptor.WHERE_MENU),
+    ]
     rows = [(d.where, d.name, d.description, d.fnc) for d in first]
     assert rows == [
         ([PluginDescriptor.WHERE_SESSIONSTART], "Plugin", "", plugin.autostart),
@@ -43,7 +58,6 @@ def test_plugins_gives_the_four_descriptors_translated_at_each_call(plugin, monk
         ([PluginDescriptor.WHERE_MENU], "IMDb-ZEL", "<Most popular source for movie/TV content>",
          plugin.menuPanel),
     ]
-    assert all(d.icon is None for d in first)
     monkeypatch.setattr(plugin, "_", lambda text: text.upper())
     again = plugin.Plugins()
     assert again is not first and again[1].name == "SEARCH WITH IMDB-ZEL..."
