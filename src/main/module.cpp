@@ -26,7 +26,8 @@ void from_into(const py::Ref& g, const char* module, const std::vector<std::stri
 // Imports 1 to 43 of the module, one statement after the other.
 void bind_imports(const py::Ref& g) {
     import_into(g, "sys");
-    from_into(g, "__init__", {"_"}, 1);
+    // The package itself is its initialisation module: "from . import _".
+    from_into(g, "", {"_"}, 1);
     from_into(g, "Screens.Screen", {"Screen"});
     from_into(g, "Components.MenuList", {"MenuList"});
     from_into(g, "Components.Sources.List", {"List"});
