@@ -1,14 +1,55 @@
 """The translator gt.core against a loopback copy of the translation page."""
 import html
+import importlib
+import importlib.util
+import sys
 import time
+from pathlib import Path
 
 import pytest
 
 from Components.config import ConfigText, config
 
+# The loopback HTTP server shared with the seeker's tests.
+_spec = importlib.util.spec_from_file_location(
+    "loopback_http", Path(__file__).resolve().parent.parent / "service" / "loopback_http.py")
+loopback_http = sys.modules.setdefault("loopback_http", importlib.util.module_from_spec(_spec))
+if not hasattr(loopback_http, "LoopbackServer"):
+    _spec.loader.exec_module(loopback_http)
+
 UA = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
       "Chrome/131.0.0.0 Safari/537.36")
 HTML = {"Content-Type": "text/html; charset=utf-8"}
+
+
+@pytest.fixture
+def server():
+    s = loopback_http.LoopbackServer()
+    yield s
+    s.close()
+
+
+@pytest.fixture
+def silent():
+    s = loopback_http.SilentServer()
+    yield s
+    s.close()
+
+
+@pytest.fixture
+def core(server):
+    """gt.core pointed at the loopback server; module values and the time-out setting are put
+    back after each test."""
+    mod = importlib.import_module("Plugins.Extensions.DovrikZEL.gt.core")
+    saved = dict(mod.__dict__)
+    section = config.plugins.dovrikzel
+    saved_setting = section.SmallTimeout
+    mod.base_link = server.url("/m?tl={}&sl={}&q={}")
+    yield mod
+    mod.__dict__.clear()
+    mod.__dict__.update(saved)
+    section.SmallTimeout = saved_setting
+    saved_setting.value = saved_setting.default
 
 
 def page(result, cls="result-container"):
@@ -32,7 +73,6 @@ def test_module_values(core):
 
 
 def test_default_address_is_the_plain_http_mobile_page():
-    import importlib
     mod = importlib.import_module("Plugins.Extensions.DovrikZEL.gt.core")
     assert mod.base_link == "http://translate.google.com/m?tl={}&sl={}&q={}"
 
@@ -116,7 +156,7 @@ def test_error_status_gives_the_input_back(core, server, answer):
 
 
 def test_refused_connection_gives_the_input_back(core):
-    core.base_link = __import__("loopback_http").closed_port_url("/m?tl={}&sl={}&q={}")
+    core.base_link = loopback_http.closed_port_url("/m?tl={}&sl={}&q={}")
     assert core.translate("dog") == "dog"
 
 

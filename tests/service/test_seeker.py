@@ -2,14 +2,52 @@
 import os
 import time
 
+import importlib
+
 import pytest
 
-from loopback_http import closed_port_url
+from loopback_http import LoopbackServer, SilentServer, closed_port_url
+
+SEEKER_PACKAGE = "Plugins.Extensions.SubtitleFramework.seekers.ZELseeker"
 
 UA = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
       "Chrome/141.0.0.0 Safari/537.36")
 PREFIX = ">>> ZEL:: ZELseeker/service.abi3.so <<<"
 SRT = "1\n00:00:01,000 --> 00:00:02,000\nHello there.\n\n"
+
+
+@pytest.fixture
+def server():
+    s = LoopbackServer()
+    yield s
+    s.close()
+
+
+@pytest.fixture
+def silent():
+    s = SilentServer()
+    yield s
+    s.close()
+
+
+@pytest.fixture
+def seeker():
+    """The seeker module; its module values are put back after each test."""
+    mod = importlib.import_module(SEEKER_PACKAGE + ".service")
+    saved = dict(mod.__dict__)
+    yield mod
+    mod.__dict__.clear()
+    mod.__dict__.update(saved)
+
+
+@pytest.fixture
+def util(server):
+    """The framework's server client, pointed at the loopback server."""
+    mod = importlib.import_module(SEEKER_PACKAGE + ".util")
+    saved = mod.SEARCH_URL
+    mod.SEARCH_URL = server.url("/search")
+    yield mod
+    mod.SEARCH_URL = saved
 
 
 def download(seeker, entry, folder, pos=0, entries=None):
