@@ -5,7 +5,8 @@
 // Saving never loses data: a failed backup stops the save and leaves the file untouched; the
 // file is rewritten through a temporary file renamed over it, so a failed write never leaves a
 // cut-off file; after either failure an error box is shown and the viewer stays open with the
-// edited lines. The text is written back in the encoding it was read in.
+// edited lines. The text is written back in the encoding it was read in. OK on an error box
+// only returns to the lines: only the answer to the save question writes the file.
 #include <string>
 
 #include "view_common.h"
@@ -320,11 +321,13 @@ py::Ref dialogResponse(py::Call& c) {
     py::Ref self = c[0];
     py::Ref answer = self.attr("cacheDialog").call("response").call("lower");
     self.call("ZELdialogStop");
-    if (self.attr_or("saveFailed", py::False()).truthy()) {
-        // OK on the error box of a failed save: back to the edited lines.
-        self.set_attr("saveFailed", py::False());
-        return py::None();
-    }
+    // OK on an error box (a failed save, a failed edit) asks nothing: back to the lines, with
+    // the edits kept and nothing written. A dialog that does not tell whether it asked a
+    // question is taken as asking one.
+    const bool save_failed = self.attr_or("saveFailed", py::False()).truthy();
+    self.set_attr("saveFailed", py::False());
+    py::Ref yes_no = self.attr("cacheDialog").attr_or("YesNo", py::None());
+    if (save_failed || (!yes_no.is_none() && !yes_no.truthy())) return py::None();
     if (py::eq(answer, py::str("yes"))) {
         if (!save(c, self)) return py::None();
     }

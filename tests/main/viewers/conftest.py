@@ -1,0 +1,101 @@
+"""Fixtures of the viewer tests: the file-manager module, its two-pane screen on real folders,
+the makers' player package present or absent, and runs in a private mount namespace with a
+read-only or a tiny full file system."""
+import os
+import pathlib
+import shlex
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+HERE = pathlib.Path(__file__).resolve().parent
+REPO = HERE.parent.parent.parent
+OPTIONAL_TOOLS = REPO / "standin" / "optional" / "Tools"
+MODULE_ROOT = pathlib.Path(os.environ.get("ZEL_MODULE_ROOT", REPO / "build" / "python")).resolve()
+
+
+@pytest.fixture
+def fm(host):
+    from Plugins.SystemPlugins.FileManagerZEL import main
+    return main
+
+
+@pytest.fixture
+def fmconfig(host):
+    from Components.config import config
+    return config.plugins.filemanagerzel
+
+
+@pytest.fixture
+def player_package():
+    """The makers' player package is installed for this test: Tools.ZELplayer imports."""
+    import Tools
+    path = str(OPTIONAL_TOOLS)
+    Tools.__path__.append(path)
+    from Tools.ZELplayer import zelplayer
+    zelplayer.ZELplayer.opened.clear()
+    yield zelplayer.ZELplayer
+    Tools.__path__.remove(path)
+    for name in [n for n in sys.modules if n == "Tools.ZELplayer" or n.startswith("Tools.ZELplayer.")]:
+        del sys.modules[name]
+
+
+@pytest.fixture
+def no_player_package():
+    """The makers' player package is not installed."""
+    import Tools
+    assert str(OPTIONAL_TOOLS) not in Tools.__path__
+    for name in [n for n in sys.modules if n == "Tools.ZELplayer" or n.startswith("Tools.ZELplayer.")]:
+        del sys.modules[name]
+
+
+class Browser:
+    """The file manager's screen with its left pane on `left` and its right pane on `right`."""
+
+    def __init__(self, host, screen):
+        self.host = host
+        self.screen = screen
+
+    def select(self, folder, name):
+        """Selects the file `name` of `folder` in the active pane."""
+        pane = self.screen.ACTIVE_LIST
+        pane.changeDir(str(folder), select=name)
+        assert pane.getFilename() == name, (name, pane.getFilename())
+
+    def open_selected(self):
+        self.screen.onFileAction()
+        self.host.run_pending()
+
+
+@pytest.fixture
+def browser(host, fm, fmconfig, tmp_path):
+    left, right = tmp_path / "left", tmp_path / "right"
+    left.mkdir()
+    right.mkdir()
+    fmconfig.LeftPath.value = str(left) + "/"
+    fmconfig.RightPath.value = str(right) + "/"
+    screen = host.open(fm.ZELmain)
+    return Browser(host, screen)
+
+
+@pytest.fixture
+def run_mounted(tmp_path):
+    """run_mounted(setup_shell, code) -> CompletedProcess: runs `setup_shell` (mounts, as root)
+    and then the Python `code` in a private mount namespace, with the stand-in and the built
+    modules on the path. The code's last line of output is the test's answer."""
+    def run(setup_shell, code, timeout=120):
+        work = tmp_path / "mounted"
+        work.mkdir(exist_ok=True)
+        (work / "code.py").write_text(textwrap.dedent(code))
+        script = "set -e\n" + textwrap.dedent(setup_shell) + "\nexec /usr/bin/python3 %s\n" % shlex.quote(str(work / "code.py"))
+        (work / "run.sh").write_text(script)
+        env = dict(os.environ)
+        env["PYTHONPATH"] = os.pathsep.join([str(REPO / "standin" / "python"), str(MODULE_ROOT)])
+        env["ZEL_MODULE_ROOT"] = str(MODULE_ROOT)
+        env["STANDIN_SETTINGS"] = str(work / "settings")
+        return subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", str(work / "run.sh")],
+                              env=env, capture_output=True, text=True, timeout=timeout)
+
+    return run
