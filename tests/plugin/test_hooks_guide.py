@@ -22,6 +22,9 @@ GUIDE_REPLACEMENT = {
 }
 
 
+MODULE_SCREENS = {}  # the module's own classes that the tests replace
+
+
 class AutoStart(Screen):
     """Records the names the hooks hand to the search auto-start screen."""
     names = []
@@ -34,6 +37,7 @@ class AutoStart(Screen):
 @pytest.fixture
 def plugin(host, monkeypatch):
     mod = importlib.import_module("Plugins.Extensions.IMDbZEL.plugin")
+    MODULE_SCREENS.setdefault("ZELimdbAutoStart", mod.ZELimdbAutoStart)
     AutoStart.names = []
     monkeypatch.setattr(mod, "ZELimdbAutoStart", AutoStart)
     yield mod
@@ -233,3 +237,49 @@ def test_the_session_start_descriptor_runs_the_hook(host, plugin):
     standin.new_session()
     assert EPGSelection.__dict__["__init__"] is plugin.EPGSelectionATV__init__
     assert EventViewBase.__dict__["__init__"] is plugin.EventViewBase__init__
+
+
+@pytest.fixture
+def loopback_search(plugin, monkeypatch):
+    """A loopback HTTP server answering the title search with one title; records the bodies."""
+    import http.server
+    import json
+    import threading
+
+    bodies = []
+    answer = json.dumps({"data": {"mainSearch": {"edges": [
+        {"node": {"entity": {"id": "tt0000001", "titleText": {"text": "Night Train"},
+                             "releaseYear": {"year": 1998}}}}]}}}).encode()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def log_message(self, *a):
+            pass
+
+        def do_POST(self):
+            bodies.append(json.loads(self.rfile.read(int(self.headers["content-length"]))))
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(answer)))
+            self.end_headers()
+            self.wfile.write(answer)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    monkeypatch.setattr(plugin, "IMDB_GRAPHQL_URL", "http://127.0.0.1:%d/" % server.server_address[1])
+    yield bodies
+    server.shutdown()
+    server.server_close()
+
+
+def test_show_tv_in_the_guide_runs_the_title_search(host, plugin, playing, loopback_search, monkeypatch):
+    """The whole road with the module's own screens: the hook's key, the auto-start screen
+    cleaning the name, and the result screen listing what the search found."""
+    monkeypatch.setattr(plugin, "ZELimdbAutoStart", MODULE_SCREENS["ZELimdbAutoStart"])
+    use_family("pli")
+    plugin.autostart(None)
+    open_guide(host, "pli", playing)
+    assert host.press("showTv")
+    host.run_until(lambda: type(host.current).__name__ == "ZELimdbConfirmMovie")
+    assert plugin.tuplesubstrings.value == "Night Train "
+    assert [b["variables"] for b in loopback_search] == [{"q": "Night Train "}]
+    assert [row[2] for row in host.current.imdbList] == ["tt0000001"]
