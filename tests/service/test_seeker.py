@@ -318,3 +318,17 @@ def test_seeker_name_is_read_when_used(seeker, tmp_path, capsys):
     seeker.seeker_name = "[S]"
     download(seeker, {}, str(tmp_path))
     assert lines(capsys) == ["[S] - Error: Invalid or missing download URL."]
+
+
+def test_interrupts_are_not_caught(seeker, tmp_path, capsys):
+    import types
+
+    import requests
+
+    def interrupted(*args, **kwargs):
+        raise KeyboardInterrupt
+
+    seeker.requests = types.SimpleNamespace(get=interrupted, exceptions=requests.exceptions)
+    with pytest.raises(KeyboardInterrupt):
+        download(seeker, {"link": "http://127.0.0.1/s"}, str(tmp_path))
+    assert capsys.readouterr().out == ""
