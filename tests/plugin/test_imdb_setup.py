@@ -8,6 +8,8 @@ import textwrap
 
 import pytest
 
+from imdb_fixtures import *  # noqa: F401,F403  (imdb, graphql, films, details)
+
 PLUGIN_DIR = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL"
 STANDIN_PLUGINS = pathlib.Path(__file__).resolve().parents[2] / "standin" / "python" / "Plugins"
 

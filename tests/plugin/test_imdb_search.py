@@ -4,6 +4,8 @@ import time
 
 import pytest
 
+from imdb_fixtures import *  # noqa: F401,F403  (imdb, graphql, films, details)
+
 QUERY_LINES = [
     (0, "query SuggestSearch($q: String!) {"),
     (14, "mainSearch(first: 20, options: {searchTerm: $q, type: TITLE}) {"),

@@ -1,4 +1,4 @@
-"""Fixtures of the movie-information module's tests.
+"""Fixtures of the movie-information module's own tests (imported by them: `from imdb_fixtures import *`).
 
 - imdb: the module `plugin`, with its search text emptied and its web addresses pointing at
   the loopback GraphQL server of `graphql` (restored afterwards).
@@ -67,17 +67,17 @@ class GraphQLServer:
 
 
 @pytest.fixture(scope="session")
-def _server():
+def graphql_server():
     s = GraphQLServer()
     yield s
     s.close()
 
 
 @pytest.fixture
-def graphql(_server):
-    _server.requests.clear()
-    _server.answer()
-    return _server
+def graphql(graphql_server):
+    graphql_server.requests.clear()
+    graphql_server.answer()
+    return graphql_server
 
 
 @pytest.fixture

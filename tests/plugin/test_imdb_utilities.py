@@ -5,6 +5,8 @@ import textwrap
 
 import pytest
 
+from imdb_fixtures import *  # noqa: F401,F403  (imdb, graphql, films, details)
+
 
 def test_findres_and_listfor(imdb):
     text = "<a>one\ntwo</a><a>three</a>"
