@@ -1,0 +1,98 @@
+"""Refusals on a read-only folder: a read-only bind mount inside a private mount namespace (the
+tests run as root, for whom permission bits do not refuse a write)."""
+import json
+import pathlib
+
+CHILD = r'''
+import json, os, subprocess, sys
+import importlib.util
+spec = importlib.util.spec_from_file_location("harness", %(tests)r + "/conftest.py")
+harness = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(harness)
+sys.path.insert(0, %(here)r)
+import standin
+from drive import open_fm
+ro, rw, remotes = %(ro)r, %(rw)r, %(remotes)r
+subprocess.run(["mount", "--bind", ro, ro], check=True)
+subprocess.run(["mount", "-o", "remount,bind,ro", ro], check=True)
+subprocess.run(["mount", "--bind", os.path.dirname(remotes), os.path.dirname(remotes)], check=True)
+subprocess.run(["mount", "-o", "remount,bind,ro", os.path.dirname(remotes)], check=True)
+host = harness.Host(standin.reset())
+from Plugins.SystemPlugins.FileManagerZEL import ticker, FileList
+out = {}
+
+def attempt(label, left, right, select, key, yes=True):
+    fm = open_fm(host, left, right, remotes)
+    fm.select(select)
+    fm.screen.ZELdialogPopUpMenuStart(rows=1, text_in_rows=[("x", key)])
+    fm.choose(key)
+    first = fm.last_box and dict(fm.last_box)
+    if yes and first and first["YesNo"]:
+        fm.answer(yes=True)
+    after = dict(fm.last_box) if fm.last_box else None
+    shown = fm.box.Shown
+    # OK on the error box only closes it.
+    if shown:
+        fm.answer(yes=True)
+    host.run(1.3)
+    out[label] = {"box": after, "shown_after_yes": shown, "jobs": len(ticker.jobs), "closed": not fm.box.Shown,
+                  "pending": fm.screen.popup_response1}
+    fm.screen.close()
+    host.run_pending()
+
+attempt("copy", rw, ro, "f.txt", "copy")
+attempt("move", rw, ro, "f.txt", "move")
+attempt("move_src", ro, rw, "g.txt", "move")
+attempt("delete", ro, rw, "g.txt", "delete")
+attempt("rename", ro, rw, "g.txt", "rename", yes=False)
+attempt("mkdir", ro, rw, "g.txt", "make_new_folder", yes=False)
+attempt("chmod", ro, rw, "g.txt", "777", yes=False)
+FileList.set_devices(["/media/Docs/"])
+fm = open_fm(host, rw, rw, remotes)
+fm.cd("left", None)
+fm.select("/media/Docs/")
+fm.screen.popup_response1 = "remove_source"
+fm.screen.ZELdialogStart(-1, "Confirm", "remove?", YesNo=True)
+fm.answer(yes=True)
+out["remove_source"] = {"box": dict(fm.last_box), "shown": fm.box.Shown, "text": open(remotes).read()}
+print("RESULT" + json.dumps(out))
+'''
+
+
+def test_read_only_refusals(run_isolated, tmp_path):
+    ro = tmp_path / "ro folder"
+    rw = tmp_path / "rw folder"
+    etc = tmp_path / "etc rclone"
+    for d in (ro, rw, etc):
+        d.mkdir()
+    (rw / "f.txt").write_text("f")
+    (ro / "g.txt").write_text("g")
+    remotes = etc / "rclone.conf"
+    remotes.write_text("[Docs]\ntype = webdav\n\n[Keep]\ntype = http\n\n")
+    here = pathlib.Path(__file__).parent
+    code = CHILD % {"tests": str(here.parent.parent), "here": str(here), "ro": str(ro), "rw": str(rw),
+                    "remotes": str(remotes)}
+    r = run_isolated(code, timeout=120)
+    assert r.returncode == 0, r.stdout + r.stderr
+    out = json.loads(r.stdout.split("RESULT", 1)[1])
+    expected = {
+        "copy": "Destination folder is read-only.",
+        "move": "Source or destination folder is read-only.",
+        "move_src": "Source or destination folder is read-only.",
+        "delete": "Source folder is read-only.",
+        "rename": "Source folder is read-only.",
+        "mkdir": "Source folder is read-only.",
+        "chmod": "File or folder is read-only.",
+    }
+    for label, message in expected.items():
+        got = out[label]
+        assert (got["box"]["title"], got["box"]["message"], got["box"]["YesNo"]) == ("Error", message, False), label
+        assert got["jobs"] == 0 and got["closed"], label
+    # The error took the question's place, and OK on it did not carry out the copy.
+    assert out["copy"]["shown_after_yes"] and out["copy"]["pending"] == ""
+    assert (rw / "f.txt").exists() and (ro / "g.txt").read_text() == "g" and not list(ro.iterdir())[1:]
+    # A remotes file that cannot be written is left as it was, with an error box.
+    rs = out["remove_source"]
+    assert rs["box"]["title"] == "Error" and rs["box"]["message"].startswith("The remotes file could not be changed.")
+    assert rs["shown"] and rs["text"] == "[Docs]\ntype = webdav\n\n[Keep]\ntype = http\n\n"
+    assert remotes.read_text() == "[Docs]\ntype = webdav\n\n[Keep]\ntype = http\n\n"
