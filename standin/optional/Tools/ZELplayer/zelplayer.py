@@ -17,8 +17,8 @@ class ZELplayer(Screen):
 
     def __init__(self, session, filename, naslov, player, subpath, imdb, plot, cover, title2, usePTN):
         Screen.__init__(self, session)
-        self.values = (filename, naslov, player, subpath, imdb, plot, cover, title2, usePTN)
-        ZELplayer.opened.append(self.values)
+        self.handed = (filename, naslov, player, subpath, imdb, plot, cover, title2, usePTN)
+        ZELplayer.opened.append(self.handed)
         if not isinstance(player, int):
             raise TypeError("service type must be a whole number, not %s" % type(player).__name__)
         self.service = eServiceReference(player, 0, filename)
