@@ -12,6 +12,7 @@ from Screens.EventView import EventViewBase, EventViewEPGSelect, EventViewSimple
 from Screens.Screen import Screen
 from ServiceReference import ServiceReference
 from enigma import eEPGCache, eServiceEvent, eServiceReference
+from standin.state import state
 
 SERVICE = "1:0:19:283D:3FB:1:C00000:0:0:0:"
 GUIDE_REPLACEMENT = {
@@ -41,9 +42,10 @@ def plugin(host, monkeypatch):
     AutoStart.names = []
     monkeypatch.setattr(mod, "ZELimdbAutoStart", AutoStart)
     yield mod
-    # Undo the patching, so each test starts from the host's own classes.
-    view_module.standin_use_family("pli")
-    epg_module.standin_use_family("pli")
+    # Undo the patching: the host's own classes of the stand-in's family again.
+    family = state.family if state.family in epg_module.FAMILIES else "pli"
+    view_module.standin_use_family(family)
+    epg_module.standin_use_family(family)
     for name in ("newEventViewBase__init__", "newEPGSelection__init__"):
         if hasattr(mod, name):
             delattr(mod, name)
