@@ -128,3 +128,72 @@ def test_update_check_lets_other_threads_run_while_it_waits(screen, main, fake_o
     t.join()
     assert elapsed >= 0.5           # it waited for "opkg update"
     assert len(ticks) >= 20
+
+
+# ---------------------------------------------------------------------------- restartMe
+
+def test_yellow_key_opens_the_restart_screen_then_the_file_manager_closes(screen, host):
+    from Plugins.SystemPlugins.FileManagerZEL import restart
+    closed = []
+    screen.onClose.append(lambda: closed.append(True))
+    before = len(restart.opened)
+    assert host.press("yellow")
+    host.run_pending()
+    assert len(restart.opened) == before + 1
+    restart_screen = restart.opened[-1]
+    assert host.current is restart_screen
+    # The file manager's close waits until it is the current screen again.
+    host.press("cancel")
+    host.run_pending()
+    assert closed == [True]
+    assert host.current is not screen and host.current is not restart_screen
+
+
+def test_missing_restart_module_leaves_the_file_manager_open(screen, host, monkeypatch):
+    monkeypatch.setitem(sys.modules, "Plugins.SystemPlugins.FileManagerZEL.restart", None)
+    with pytest.raises(ImportError):
+        screen.restartMe()
+    assert host.current is screen and screen["actions"].enabled
+
+
+# ------------------------------------------------------------------- askToUpdate, doUpdate
+
+def test_ask_to_update_yes_installs_the_plugin_package(screen, host, main):
+    from Plugins.SystemPlugins.FileManagerZEL.pack import packinstall
+    from Screens.MessageBox import MessageBox
+    del packinstall.made[:], packinstall.calls[:]
+    screen.askToUpdate()
+    host.run_pending()
+    box = host.current
+    assert isinstance(box, MessageBox)
+    assert box.text == "New version is avaiable. Do you want to install?"
+    assert box.type == MessageBox.TYPE_YESNO
+    assert box.list[0][1] is True                    # Yes preselected
+    host.press("ok")
+    host.run_pending()
+    assert host.current is screen
+    assert packinstall.made == [[package(main)]]
+    assert packinstall.calls == [([package(main)], "install", {"opkg_update": True, "with_restart": False})]
+    assert screen.InstallNesto.names == [package(main)]
+
+
+@pytest.mark.parametrize("answer", [False, None])
+def test_do_update_without_yes_does_nothing(screen, answer):
+    from Plugins.SystemPlugins.FileManagerZEL.pack import packinstall
+    del packinstall.made[:], packinstall.calls[:]
+    screen.InstallNesto = "earlier installer"
+    screen.doUpdate(answer)
+    screen.doUpdate()
+    assert packinstall.made == [] and packinstall.calls == []
+    assert screen.InstallNesto == "earlier installer"
+
+
+def test_ask_to_update_no_does_nothing(screen, host):
+    from Plugins.SystemPlugins.FileManagerZEL.pack import packinstall
+    del packinstall.made[:], packinstall.calls[:]
+    screen.askToUpdate()
+    host.run_pending()
+    host.press("cancel")
+    host.run_pending()
+    assert host.current is screen
+    assert packinstall.made == []
