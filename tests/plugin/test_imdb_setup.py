@@ -122,7 +122,8 @@ def test_bindings_values_and_colour_prefixes(imdb):
     assert imdb.ZELMessage is ZELMessage.ZELMessage and imdb.Movie is movie.Movie
     assert imdb.TRAILER is trailer and imdb.ZELimdbExtraInfo is extra.ZELimdbExtraInfo
     assert standard_library.installed >= 1 and imdb.old_div(7, 2) == 3 and imdb.old_div(7.0, 2) == 3.5
-    assert isinstance(imdb.tuplesubstrings, ConfigText) and imdb.tuplesubstrings.value == ""
+    assert isinstance(imdb.tuplesubstrings, ConfigText) and imdb.tuplesubstrings.default == ""
+    assert (imdb.tuplesubstrings.fixed_size, imdb.tuplesubstrings.visible_width) == (False, 35)
     assert imdb.FAVORITESfile == "/etc/enigma2/zelimbdfav.cfg"
     assert imdb.apifile == PLUGIN_DIR + "/cfg.cfg" and imdb.filename == PLUGIN_DIR + "/version"
     assert imdb.reqTMDB.startswith("https://") and imdb.reqTMDB.endswith("/3/")
