@@ -2,6 +2,8 @@
 and by the child processes that run inside a private mount namespace."""
 import os
 
+import pytest
+
 
 def open_fm(host, left, right, remotes):
     """Opens ZELmain with its left pane on `left` and its right pane on `right`; the remotes
@@ -96,3 +98,36 @@ class FM:
         return list(self.box.history)
 
 
+
+
+# Names that must reach every program as one unchanged argument.
+HOSTILE = [
+    "with blank.txt",
+    "it's quoted \"twice\".txt",
+    "$(touch PWNED).txt",
+    "semi;colon && echo PWNED.txt",
+    "-rf leading dash.txt",
+    "čćžšđ ünïcödé.txt",
+]
+
+
+@pytest.fixture
+def fm(host, tmp_path):
+    from Plugins.SystemPlugins.FileManagerZEL import main, ticker
+    left = tmp_path / "left"
+    right = tmp_path / "right"
+    left.mkdir()
+    right.mkdir()
+    saved = main._RCLONE_CONFIG
+    f = open_fm(host, left, right, tmp_path / "etc-rclone" / "rclone.conf")
+    yield f
+    main._RCLONE_CONFIG = saved
+    # The shared reader remembers every remote it read: forget them between tests.
+    for s in main.config_INI.sections():
+        main.config_INI.remove_section(s)
+    ticker.isWorking = False
+
+
+@pytest.fixture
+def hostile():
+    return list(HOSTILE)

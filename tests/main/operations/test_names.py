@@ -2,6 +2,8 @@
 of them replaces an existing entry."""
 import pytest
 
+from drive import fm, hostile  # noqa: F401  (fixtures)
+
 
 def keyboard(fm):
     from Screens.VirtualKeyBoard import VirtualKeyBoard

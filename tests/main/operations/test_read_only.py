@@ -19,6 +19,7 @@ subprocess.run(["mount", "--bind", os.path.dirname(remotes), os.path.dirname(rem
 subprocess.run(["mount", "-o", "remount,bind,ro", os.path.dirname(remotes)], check=True)
 host = harness.Host(standin.reset())
 from Plugins.SystemPlugins.FileManagerZEL import ticker, FileList
+
 out = {}
 
 def attempt(label, left, right, select, key, yes=True):

@@ -5,6 +5,8 @@ import os
 
 import pytest
 
+from drive import fm, hostile  # noqa: F401  (fixtures)
+
 
 @pytest.fixture
 def ticker():
