@@ -38,10 +38,15 @@ py::Ref du_size_text(const py::Ref& field) {
     return t;
 }
 
+// A screen that was closed meanwhile (the host empties it) gets no more screen steps: the user
+// left the file manager while the worker ran.
+bool screen_is_open(const py::Ref& self) { return self.attr("__dict__").len() > 0; }
+
 // Posts "close the wait box, then show this box" to the interface thread.
 void post_result_box(const py::Ref& self, const py::Ref& globals, py::Ref title, py::Ref message,
                      const char* icon) {
     py::Ref step = py::def(globals, "calculateSize_result", "", [self, title, message, icon](py::Call&) {
+        if (!screen_is_open(self)) return py::None();
         self.call("ZELdialogStop");
         self.call("ZELdialogStart", -1, title, message, py::kw("ikona", icon), py::kw("red", false));
         return py::None();
@@ -76,6 +81,7 @@ py::Ref newRefresh(py::Call& c) {
         time_mod.call("sleep", wait);
     }
     py::Ref step = py::def(c.globals(), "newRefresh_done", "", [self](py::Call&) {
+        if (!screen_is_open(self)) return py::None();
         self.item("list_right").call("refresh");
         self.item("list_left").call("refresh");
         self.call("start_animate", self.attr("ACTIVE_LIST").call("getFilename"));

@@ -155,19 +155,21 @@ def test_folder_size_of_hostile_names_measures_the_right_folder(fm, tree, folder
 
 @pytest.fixture
 def fake_du(tmp_path, monkeypatch):
-    """fake_du(out, err="", status=0): a `du` first on PATH printing `out` and `err`."""
+    """fake_du(out, err="", status=0, delay=0): a `du` first on PATH printing `out` and `err`
+    after `delay` seconds."""
     bin_dir = tmp_path / "fake-bin"
     bin_dir.mkdir()
 
-    def make(out, err="", status=0):
+    def make(out, err="", status=0, delay=0):
         (bin_dir / "out").write_text(out)
         (bin_dir / "err").write_text(err)
         (bin_dir / "du").write_text(textwrap.dedent("""\
             #!/bin/sh
+            sleep %s
             cat %s
             cat %s >&2
             exit %d
-        """) % (bin_dir / "out", bin_dir / "err", status))
+        """) % (delay, bin_dir / "out", bin_dir / "err", status))
         (bin_dir / "du").chmod(0o755)
         monkeypatch.setenv("PATH", "%s:%s" % (bin_dir, os.environ["PATH"]))
 
@@ -252,3 +254,34 @@ def test_unreadable_subfolder_with_real_du(fm, shared_folder, tmp_path, monkeypa
     first, second = box["message"].split("\n")
     assert first.startswith("The size is: ") and first.endswith(" KB")
     assert second == "du: cannot read directory '%s/locked': Permission denied" % mixed
+
+
+def test_closing_the_file_manager_before_the_waiter_ends_is_quiet(fm, ticker, capfd):
+    (fm.left / "big.bin").write_bytes(b"x" * 1000)
+    fm.screen.doRefresh()
+    fm.select("big.bin")
+    ticker.DELAY = 1.0
+    fm.pick("copy")
+    fm.answer(yes=True)
+    fm.host.press("cancel")               # EXIT while the transfer runs
+    fm.host.run_pending()
+    assert fm.screen.__dict__ == {}
+    fm.host.run(2.0)
+    assert (fm.right / "big.bin").exists()
+    out, err = capfd.readouterr()
+    assert "Error" not in err, err
+
+
+def test_closing_the_file_manager_while_du_runs_is_quiet(fm, tree, fake_du, capfd):
+    tree(fm.left, {"slow/": None})
+    fm.screen.doRefresh()
+    fm.select(str(fm.left / "slow") + "/")
+    fake_du("1.0K\t%s\n" % (fm.left / "slow"), delay=0.5)
+    fm.pick("calculate_folder_size")
+    fm.host.press("cancel")               # closes the "Calculating" box
+    fm.host.press("cancel")               # closes the file manager
+    fm.host.run_pending()
+    assert fm.screen.__dict__ == {}
+    fm.host.run(1.0)
+    out, err = capfd.readouterr()
+    assert "Error" not in err, err
