@@ -26,10 +26,29 @@ FM_PENDING_METHOD(addFile)
 FM_PENDING_METHOD(which_player)
 
 // The viewer screens get their behaviour with the viewers; until then a screen of these
-// classes can be created but does nothing of its own.
-__attribute__((weak)) void add_text_viewer_methods(py::ClassBuilder&) {}
-__attribute__((weak)) void add_image_viewer_methods(py::ClassBuilder&) {}
-__attribute__((weak)) void add_tube_player_methods(py::ClassBuilder&) {}
-__attribute__((weak)) void add_media_info_methods(py::ClassBuilder&) {}
+// classes can be opened with its constructor's values but does nothing of its own.
+namespace {
+void add_plain_constructor(py::ClassBuilder& cls, const char* base, const char* parameter) {
+    const std::string base_name = base;
+    cls.def("__init__", std::string("self, session, ") + parameter, [base_name](py::Call& c) -> py::Ref {
+        py::Ref base_class = c.global(base_name.c_str());
+        if (base_name == "MoviePlayer") return base_class.call("__init__", c[0], c[1], c[2]);
+        return base_class.call("__init__", c[0], c[1]);
+    });
+}
+}  // namespace
+
+__attribute__((weak)) void add_text_viewer_methods(py::ClassBuilder& cls) {
+    add_plain_constructor(cls, "Screen", "filename");
+}
+__attribute__((weak)) void add_image_viewer_methods(py::ClassBuilder& cls) {
+    add_plain_constructor(cls, "Screen", "filename");
+}
+__attribute__((weak)) void add_tube_player_methods(py::ClassBuilder& cls) {
+    add_plain_constructor(cls, "MoviePlayer", "service");
+}
+__attribute__((weak)) void add_media_info_methods(py::ClassBuilder& cls) {
+    add_plain_constructor(cls, "Screen", "movie_path_filename");
+}
 
 }  // namespace fm
