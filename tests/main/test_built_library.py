@@ -1,4 +1,5 @@
 """The built main.abi3.so: it binds only to the stable Python ABI and needs only the C library."""
+import os
 import pathlib
 import re
 import subprocess
@@ -6,9 +7,9 @@ import sysconfig
 
 import pytest
 
-from conftest import MODULE_ROOT, BUILT_MODULES
-
-LIBRARY = MODULE_ROOT / BUILT_MODULES["Plugins.SystemPlugins.FileManagerZEL.main"]
+REPO = pathlib.Path(__file__).resolve().parents[2]
+MODULE_ROOT = pathlib.Path(os.environ.get("ZEL_MODULE_ROOT", REPO / "build" / "python")).resolve()
+LIBRARY = MODULE_ROOT / "Plugins/SystemPlugins/FileManagerZEL/main.abi3.so"
 # The Python documentation lists every item of the limited API (Debian: python3.11-doc).
 STABLE_ABI_PAGE = pathlib.Path("/usr/share/doc/python3.11/html/c-api/stable.html")
 
