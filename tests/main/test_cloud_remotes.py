@@ -1,5 +1,6 @@
 """ZELmain.writeNivrarCloud (the cloud-remotes file) and ZELmain._ensure_rclone_fuse."""
 import os
+import pathlib
 import textwrap
 
 import pytest
@@ -68,6 +69,13 @@ def test_default_server_host_is_the_build_setting(screen, main, tmp_path, monkey
     built_host = host_line[len("host = https://"):-len(":443/OU/images/6.5/")]
     assert built_host and "/" not in built_host
     assert conf.read_text() == expected_text(built_host, "6.5")
+    # It is the host chosen in the build's settings.
+    module_root = pathlib.Path(os.environ.get("ZEL_MODULE_ROOT", pathlib.Path(__file__).parents[2] / "build" / "python"))
+    cache = module_root.resolve().parent / "CMakeCache.txt"
+    if cache.exists():
+        setting = [line.split("=", 1)[1] for line in cache.read_text().splitlines()
+                   if line.startswith("ZEL_IMAGE_SERVER_HOST:")]
+        assert setting == [built_host]
 
 
 def test_write_makes_the_missing_folder_chain(screen, main, tmp_path, monkeypatch):
