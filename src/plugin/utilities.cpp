@@ -72,26 +72,52 @@ py::Ref fetch_url(py::Call& c) {
     py::Ref answer = c.global("requests").call("get", url, py::kw("stream", true),
                                                py::kw("timeout", c.global("DOWNLOAD_TIMEOUT")));
     if (answer.attr("status_code").as_long() == 200) {
-        py::Ref f = py::builtin("open")(path, "wb");
+        // The picture is written to a temporary file beside it and renamed into place only when
+        // it is complete, so a broken download is never taken for a finished picture later.
+        py::Ref folder = os.attr("path").call("dirname", path);
+        if (!folder.truthy()) folder = py::str(".");
+        std::vector<py::Ref> made = py::import("tempfile").call(
+            "mkstemp", py::kw("prefix", os.attr("path").call("basename", path).str() + "."),
+            py::kw("suffix", ".part"), py::kw("dir", folder)).to_vector();
+        py::Ref partial = made[1];
+        py::Ref f = os.call("fdopen", made[0], "wb");
         try {
             py::Ref it = py::builtin("iter")(answer);
+            long long written = 0;
             for (;;) {
                 PyObject* chunk = PyIter_Next(it.get());
                 if (!chunk) {
                     if (PyErr_Occurred()) py::throw_pending();
                     break;
                 }
-                f.call("write", py::Ref::steal(chunk));
+                py::Ref data = py::Ref::steal(chunk);
+                written += data.len();
+                f.call("write", data);
             }
-        } catch (...) {
             f.call("close");
+            // A connection that ends early is not always reported by the HTTP client: compare
+            // with the announced length when the body was sent as it is stored.
+            py::Ref response_headers = answer.attr("headers");
+            py::Ref announced = response_headers.call("get", "content-length");
+            if (!announced.is_none() && response_headers.call("get", "content-encoding").is_none()) {
+                long long expected = py::builtin("int")(announced).as_long();
+                if (written != expected)
+                    py::raise(c.global("requests").attr("exceptions").attr("ConnectionError").get(),
+                              "incomplete download of " + url.str() + ": " + std::to_string(written) + " of " +
+                                  std::to_string(expected) + " bytes");
+            }
+            os.call("replace", partial, path);
+        } catch (...) {
             try {
-                os.call("remove", path);
+                f.call("close");
+            } catch (const py::Error&) {
+            }
+            try {
+                os.call("remove", partial);
             } catch (const py::Error&) {
             }
             throw;
         }
-        f.call("close");
     }
     return path;
 }

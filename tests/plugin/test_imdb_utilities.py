@@ -119,3 +119,26 @@ def test_picture_folder(run_isolated, tmp_path):
     assert "MADE True ['cover.jpg']" in out and "GONE False" in out and "FILE True" in out and "DONE" in out
     assert [l for l in out if l.startswith("IMDbZEL") and "skin" not in l] == []
     assert "Traceback" not in proc.stderr
+
+
+def test_fetch_url_cut_off_download_leaves_no_picture(imdb, tmp_path):
+    """A server that promises more bytes than it sends: the picture never appears."""
+    import socket
+    import threading
+    import requests
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+
+    def serve():
+        conn, _ = listener.accept()
+        conn.recv(65536)
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 100000\r\n\r\n" + b"x" * 5000)
+        conn.close()
+
+    threading.Thread(target=serve, daemon=True).start()
+    target = tmp_path / "cover.jpg"
+    with pytest.raises(requests.exceptions.RequestException):
+        imdb.fetch_url((str(target), "http://127.0.0.1:%d/cover.jpg" % listener.getsockname()[1]))
+    listener.close()
+    assert list(tmp_path.iterdir()) == []
