@@ -610,6 +610,10 @@ class ConfigFile:
         self.CONFIG_FILE = standin.settings_file()
 
     def load(self):
+        # A missing settings file (a fresh box) is passed over silently, so that a test sees
+        # only its module's own console lines; the host prints "unable to load config".
+        if not os.path.exists(self.CONFIG_FILE):
+            return
         try:
             config.loadFromFile(self.CONFIG_FILE, True)
         except IOError as e:

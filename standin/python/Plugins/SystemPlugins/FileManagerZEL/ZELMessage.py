@@ -3,7 +3,7 @@
 start(duration, title, message, ikona="question", red=False, YesNo=False): shows the box;
 duration -1 keeps it until stop(), any other duration hides it after that many ms. A Yes/No box
 starts on "Yes"; its own key map "actions" (left/right) toggles the choice, and response()
-gives "Yes" or "No". Every start is recorded in `history` as a dict (for tests)."""
+gives "Yes" or "No" ("" for a box without the Yes/No choice). Every start is recorded in `history` as a dict (for tests)."""
 from Components.ActionMap import ActionMap
 from Components.Label import Label
 from Components.Pixmap import Pixmap
@@ -29,7 +29,7 @@ class ZELMessage(Screen):
         self["icon"] = Pixmap()
         self["yes"] = Label("")
         self["no"] = Label("")
-        self["actions"] = ActionMap(["DirectionActions", "WizardActions"], {
+        self["actions"] = ActionMap(["DirectionActions"], {
             "left": self.toggle,
             "right": self.toggle,
         }, -3)
@@ -71,7 +71,8 @@ class ZELMessage(Screen):
             self._show_choice()
 
     def response(self):
-        return self.choice
+        """"Yes" or "No" for a Yes/No box; "" for a box that asks nothing."""
+        return self.choice if self.YesNo else ""
 
     def stop(self):
         self.timer.stop()

@@ -20,7 +20,7 @@ class ZELpopUpMenu(Screen):
         Screen.__init__(self, session)
         self.rows = []
         self["list"] = MenuList([], enableWrapAround=True)
-        self["actions"] = ActionMap(["DirectionActions", "WizardActions"], {
+        self["actions"] = ActionMap(["DirectionActions"], {
             "up": self.up,
             "down": self.down,
         }, -3)
