@@ -128,3 +128,27 @@ def test_isolated_run_fakes_fixed_paths(run_isolated, tmp_path):
     assert r.stdout.split("\n")[:3] == ["/media/hdd", "echo fake", "True False"]
     assert (cfg / "x").read_text() == "y"
     assert not os.path.exists("/usr/bin/rclone") or open("/usr/bin/rclone", "rb").read() != rclone.read_bytes()
+
+
+def test_movie_player_plays_and_gives_back_the_last_service(host):
+    from Screens.InfoBar import MoviePlayer
+    from Screens.Screen import Screen
+    host.open(Screen)
+    tv = eServiceReference("1:0:19:283D:3FB:1:C00000:0:0:0:")
+    host.nav.playService(tv)
+    film = eServiceReference(4097, 0, "/media/hdd/a.ts")
+    eofs = []
+
+    class Player(MoviePlayer):
+        def doEofInternal(self, playing):
+            eofs.append(playing)
+            self.close()
+
+    p = host.session.open(Player, film)
+    assert host.nav.getCurrentlyPlayingServiceReference() == film and p.lastservice == tv
+    host.run_pending()
+    standin.end_of_stream()
+    host.run_pending()
+    assert eofs == [True] and host.nav.getCurrentlyPlayingServiceReference() == tv
+    from Components.config import config
+    assert config.usage.last_movie_played.value == film.toString()
