@@ -28,7 +28,10 @@ PYTHON = "/usr/bin/python3"
 BUILT_MODULES = {
     "Plugins.SystemPlugins.FileManagerZEL.main": "Plugins/SystemPlugins/FileManagerZEL/main.abi3.so",
     "Plugins.Extensions.IMDbZEL.plugin": "Plugins/Extensions/IMDbZEL/plugin.abi3.so",
-    "gt.core": "gt/core.abi3.so",
+    "Plugins.Extensions.DovrikZEL.gt.core": "Plugins/Extensions/DovrikZEL/gt/core.abi3.so",
+    "Plugins.Extensions.SubtitleFramework.seekers.ZELseeker.service":
+        "Plugins/Extensions/SubtitleFramework/seekers/ZELseeker/service.abi3.so",
+    "_pyglue_selftest": "_pyglue_selftest.abi3.so",
 }
 
 for p in (str(STANDIN_PATH), str(MODULE_ROOT)):
@@ -45,8 +48,8 @@ class _MissingBuiltModule(importlib.abc.MetaPathFinder):
     """Last on sys.meta_path: a built module that nothing found gets a clear error."""
 
     def find_spec(self, fullname, path=None, target=None):
-        if fullname in BUILT_MODULES or fullname.endswith(".service") and fullname.count(".") == 1:
-            where = MODULE_ROOT / BUILT_MODULES.get(fullname, fullname.replace(".", "/") + ".abi3.so")
+        if fullname in BUILT_MODULES:
+            where = MODULE_ROOT / BUILT_MODULES[fullname]
             raise ModuleNotFoundError(
                 "built module %s not found (looked for %s): build and install it with "
                 "cmake --build build-<you> && cmake --install build-<you> --prefix build-<you>/python, "

@@ -9,7 +9,7 @@ import traceback
 
 import pytest
 
-sg = pytest.importorskip("_pyglue_selftest")
+import _pyglue_selftest as sg  # noqa: E402  (the test module of the C++ layer, built with the modules)
 
 
 @pytest.mark.parametrize("args, kwargs, bound", [
