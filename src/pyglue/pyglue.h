@@ -305,6 +305,8 @@ ProcessResult run_shell(const std::string& command);
 Ref start_worker(const Ref& globals, const std::string& name, Body body);
 // Hands a call to the interface thread: callable(*args) runs there soon, from a host timer.
 // Safe from any thread holding the GIL. Errors raised by the call are printed, not propagated.
+// The timer runs while workers started by start_worker live (and when this is called on the
+// interface thread); a thread started some other way must not rely on it being started.
 void post_to_ui(const Ref& callable, std::vector<Ref> args = {});
 // Runs everything handed over so far (normally done by the timer; exposed for the tests).
 void drain_ui_queue();
