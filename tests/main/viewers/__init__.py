@@ -1,0 +1,1 @@
+"""Tests of opening files by type, the viewers, the players and the media information."""
