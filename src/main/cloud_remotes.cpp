@@ -1,5 +1,6 @@
 // ZELmain.writeNivrarCloud and ZELmain._ensure_rclone_fuse: the cloud-remotes file with the two
 // read-only remotes of the image server, and the fusermount3 name that newer rclone looks for.
+#include "file_replace.h"
 #include "zelmain.h"
 
 #ifndef ZEL_IMAGE_SERVER_HOST
@@ -71,8 +72,8 @@ void make_folder_chain(const py::Call& c, const py::Ref& os, const py::Ref& fold
 }  // namespace
 
 // writeNivrarCloud(self): replaces the cloud-remotes file with the two image-server remotes.
-// The text goes to a temporary file next to the target, which is then renamed over it: a write
-// that fails half-way leaves the old file whole.
+// The text goes to a temporary file next to the target (a link's target), which is then renamed
+// over it: a write that fails half-way leaves the old file whole.
 py::Ref writeNivrarCloud(py::Call& c) {
     py::Ref os = c.global("os");
     py::Ref config_path = c.global("_RCLONE_CONFIG");
@@ -82,37 +83,7 @@ py::Ref writeNivrarCloud(py::Call& c) {
     std::string version = c.global("boxbranding").call("getImageVersion").str();
     py::Ref text = py::str(remotes_text(image_server_host(c), version));
 
-    // A link is replaced at its target, so the link itself stays where it was.
-    py::Ref target = os.attr("path").call("realpath", config_path);
-    py::Ref tmp = concat(target, py::str(".tmp" + std::to_string(static_cast<long long>(os.call("getpid").as_long()))));
-    try {
-        py::Ref f = py::builtin("open")(tmp, "w", py::kw("encoding", "utf-8"));
-        try {
-            f.call("write", text);
-            f.call("flush");
-            os.call("fsync", f.call("fileno"));
-        } catch (...) {
-            try {
-                f.call("close");
-            } catch (...) {
-            }
-            throw;
-        }
-        f.call("close");
-        // Keep the permissions of the file being replaced (it may be private to its owner).
-        if (os.attr("path").call("exists", target).truthy()) {
-            py::Ref mode = py::import("stat").call("S_IMODE", os.call("stat", target).attr("st_mode"));
-            os.call("chmod", tmp, mode);
-        }
-        os.call("replace", tmp, target);
-    } catch (...) {
-        // Remove the partial temporary file; the error still reaches the caller.
-        try {
-            if (os.attr("path").call("lexists", tmp).truthy()) os.call("remove", tmp);
-        } catch (...) {
-        }
-        throw;
-    }
+    replace_file_content(config_path, text.call("encode", "utf-8"));
     return py::None();
 }
 

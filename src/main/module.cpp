@@ -82,25 +82,11 @@ void bind_imports(const py::Ref& g) {
 // getScale(): the frame-buffer scale of a new AV switch object, unchanged.
 py::Ref getScale(py::Call& c) { return c.global("AVSwitch")().call("getFramebufferScale"); }
 
-// The whole text of a layout file, read in one go; the file is closed again at once.
-py::Ref read_layout(const py::Ref& path) {
-    py::Ref f = py::builtin("open")(path, "r");
-    py::Ref text;
-    try {
-        text = f.call("read");
-    } catch (...) {
-        f.call("close");
-        throw;
-    }
-    f.call("close");
-    return text;
-}
-
 // skinfile and skin of a screen class: the plug-in folder text followed by `name`.
 void add_layout(py::ClassBuilder& cls, const py::Ref& g, const char* name) {
     py::Ref skinfile = concat(g.item("_PLUGIN_PATH"), py::str(name));
     cls.attr("skinfile", skinfile);
-    cls.attr("skin", read_layout(skinfile));
+    cls.attr("skin", py::read_file(skinfile));
 }
 
 // The line about the desktop width that the class statement of ZELmain prints.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "view_common.h"
+#include "file_replace.h"
 #include "view_text_file.h"
 #include "zelmain.h"
 
@@ -309,7 +310,7 @@ bool save(const py::Call& c, const py::Ref& self) {
         py::Ref text = py::str("").call("join", lines_of(self));
         view::TextEncoding enc{self.attr_or("fileEncoding", py::None()),
                                self.attr_or("fileBom", py::bytes("")).as_bytes()};
-        view::replace_file_content(file_name, view::encode_like_original(enc, text));
+        replace_file_content(file_name, view::encode_like_original(enc, text));
         return true;
     } catch (const py::Error& e) {
         report_save_failure(c, self, view::tr_text(c, "The file could not be saved:") + "\n" + view::error_text(e));

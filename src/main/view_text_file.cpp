@@ -39,17 +39,7 @@ std::pair<std::string, std::string> writer_for(const std::string& codec_name, co
 }  // namespace
 
 TextEncoding detect_encoding(const py::Call& c, const py::Ref& path) {
-    py::Ref data;
-    {
-        py::Ref f = py::builtin("open")(path, "rb");
-        try {
-            data = f.call("read");
-        } catch (...) {
-            f.call("close");
-            throw;
-        }
-        f.call("close");
-    }
+    py::Ref data = py::read_file(path, "rb");
     TextEncoding enc;
     enc.bom = leading_bom(data.as_bytes());
     py::Ref result = host(c, "cchardet", "chardet").call("detect", data);
@@ -80,51 +70,6 @@ py::Ref encode_like_original(const TextEncoding& enc, const py::Ref& text) {
     } catch (const py::Error& e) {
         if (!e.matches(PyExc_UnicodeError) && !e.matches(PyExc_LookupError)) throw;
         return text.call("encode", "utf-8");
-    }
-}
-
-void replace_file_content(const py::Ref& path, const py::Ref& data) {
-    py::Ref os = py::import("os");
-    py::Ref os_path = py::import("os.path");
-    py::Ref target = os_path.call("realpath", path);
-    py::Ref folder = os_path.call("dirname", target);
-    py::Ref prefix = py::str("." + base_name(target.str()) + ".");
-    py::Ref made = py::import("tempfile").call("mkstemp", py::kw("prefix", prefix), py::kw("suffix", ".tmp"),
-                                               py::kw("dir", folder));
-    py::Ref fd = made.item(Py_ssize_t(0));
-    py::Ref temp = made.item(Py_ssize_t(1));
-    try {
-        py::Ref f = os.call("fdopen", fd, "wb");
-        try {
-            f.call("write", data);
-            f.call("flush");
-            os.call("fsync", f.call("fileno"));
-        } catch (...) {
-            f.call("close");
-            throw;
-        }
-        f.call("close");
-        if (os_path.call("exists", target).truthy()) {
-            py::Ref st = os.call("stat", target);
-            os.call("chmod", temp, py::import("stat").call("S_IMODE", st.attr("st_mode")));
-            try {
-                os.call("chown", temp, st.attr("st_uid"), st.attr("st_gid"));
-            } catch (const py::Error& e) {
-                if (!e.matches(PyExc_OSError)) throw;  // not allowed to keep the owner: keep going
-            }
-        } else {
-            // A new file gets the permissions an ordinary creation would give it.
-            long long mask = os.call("umask", 0).as_long();
-            os.call("umask", mask);
-            os.call("chmod", temp, 0666 & ~mask);
-        }
-        os.call("replace", temp, target);
-    } catch (...) {
-        try {
-            os.call("unlink", temp);
-        } catch (const py::Error&) {
-        }
-        throw;
     }
 }
 

@@ -20,10 +20,5 @@ TextEncoding detect_encoding(const py::Call& c, const py::Ref& path);
 // or dropping) its byte-order mark; in UTF-8 when that encoding cannot hold the text.
 py::Ref encode_like_original(const TextEncoding& enc, const py::Ref& text);
 
-// Replaces the file's content by `data` through a temporary file in the same folder that is
-// renamed over it, keeping the file's permissions (and owner, where allowed). A symbolic link
-// is followed, so the link stays and its target gets the new content. On failure the file is
-// untouched, the temporary file removed, and the Python error thrown.
-void replace_file_content(const py::Ref& path, const py::Ref& data);
 
 }  // namespace fm::view

@@ -3,6 +3,7 @@
 // installing a package, or handing a copy, move or delete to the transfer worker. OK on an error,
 // information or busy box only closes it, and a handled key is cleared, so that no later OK can
 // repeat an earlier delete, move or install.
+#include "file_replace.h"
 #include "ops_common.h"
 #include "zelmain.h"
 
@@ -19,34 +20,12 @@ bool box_is_question(const py::Ref& self) {
     return flag.is_none() || flag.truthy();
 }
 
-// Writes `parser` to a temporary file beside `path` and renames it over the old file, so that a
-// failed write leaves the old file as it was. Keeps the old file's permission bits.
-void replace_file(const py::Call& c, const py::Ref& path, const py::Ref& parser) {
-    py::Ref os = c.global("os");
-    py::Ref real = os.attr("path").call("realpath", path);
-    py::Ref folder = os.attr("path").call("dirname", real);
-    py::Ref made = py::import("tempfile").call("mkstemp", py::kw("dir", folder), py::kw("prefix", ".zel-remotes-"));
-    py::Ref fd = made.item(static_cast<Py_ssize_t>(0));
-    py::Ref tmp = made.item(static_cast<Py_ssize_t>(1));
-    try {
-        py::Ref out = py::builtin("open")(fd, "w");
-        try {
-            parser.call("write", out);
-            out.call("flush");
-            os.call("fsync", out.call("fileno"));
-        } catch (...) {
-            ops::quietly([&] { out.call("close"); });
-            throw;
-        }
-        out.call("close");
-        ops::quietly([&] {
-            os.call("chmod", tmp, py::import("stat").call("S_IMODE", os.call("stat", real).attr("st_mode")));
-        });
-        os.call("replace", tmp, real);
-    } catch (...) {
-        ops::quietly([&] { os.call("unlink", tmp); });
-        throw;
-    }
+// Writes `parser` in INI form over the remotes file at `path`, through a temporary file renamed
+// over it, so a failed write leaves the old file as it was.
+void replace_file(const py::Ref& path, const py::Ref& parser) {
+    py::Ref text = py::import("io").attr("StringIO")();
+    parser.call("write", text);
+    replace_file_content(path, text.call("getvalue").call("encode", "utf-8"));
 }
 
 // Removes the remote of the selected device-list row: unmounts it, takes its section out of the
@@ -80,7 +59,7 @@ void remove_source(const py::Call& c, const py::Ref& self) {
                 again.call("close");
             });
             ops::quietly([&] { c.global("config_INI").call("remove_section", section); });
-            if (fresh.call("remove_section", section).truthy()) replace_file(c, path, fresh);
+            if (fresh.call("remove_section", section).truthy()) replace_file(path, fresh);
         }
     } catch (const py::Error& e) {
         failure = py::str(e.value() ? e.value().str() : std::string(e.what()));

@@ -12,15 +12,7 @@ namespace {
 void add_layout(const py::Ref& g, py::ClassBuilder& cls) {
     py::Ref plugins = g.item("resolveFilename")(g.item("SCOPE_PLUGINS"));
     py::Ref skinfile = g.item("os").attr("path").call("join", plugins, "Extensions/IMDbZEL/skin/" + cls.name() + ".xml");
-    py::Ref f = py::builtin("open")(skinfile);
-    py::Ref text;
-    try {
-        text = f.call("read");
-    } catch (...) {
-        f.call("close");
-        throw;
-    }
-    f.call("close");
+    py::Ref text = py::read_file(skinfile);
     cls.attr("skinfile", skinfile);
     cls.attr("skin", text);
 }

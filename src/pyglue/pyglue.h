@@ -207,6 +207,9 @@ Ref builtin(const char* name);                       // builtins.<name>
 template <class... A> void print(A&&... a) { builtin("print")(std::forward<A>(a)...); }
 // Python's shlex.quote
 std::string shell_quote(const std::string& s);
+// The whole content of a file read through Python's open(path, mode) in one go; the file is
+// closed again at once, also when the read fails. "r" gives a str, "rb" bytes.
+Ref read_file(const Ref& path, const char* mode = "r");
 
 // ---------------------------------------------------------------------------------------------
 // Functions and classes

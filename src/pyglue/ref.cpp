@@ -384,6 +384,22 @@ std::string shell_quote(const std::string& s) {
     return out;
 }
 
+Ref read_file(const Ref& path, const char* mode) {
+    Ref f = builtin("open")(path, mode);
+    Ref content;
+    try {
+        content = f.call("read");
+    } catch (...) {
+        try {
+            f.call("close");
+        } catch (const Error&) {
+        }
+        throw;
+    }
+    f.call("close");
+    return content;
+}
+
 // ------------------------------------------------------------------------------------ Call
 Ref Call::global(const char* name) const {
     PyObject* v = PyDict_GetItemString(globals_.get(), name);  // borrowed, no error set

@@ -10,6 +10,7 @@ Geometry of a component without a skin entry (document of the stand-in's default
 position (0, 0), size 400 x 50, font size 20."""
 import xml.etree.ElementTree as ET
 
+from Components.Element import Element
 from enigma import eLabel, eWidget, ePoint, eSize, gFont
 
 DEFAULT_POSITION = (0, 0)
@@ -151,7 +152,7 @@ def apply_default_geometry(instance):
     instance.resize(eSize(*DEFAULT_SIZE))
 
 
-class SourceRenderer:
+class SourceRenderer(Element):
     """A renderer of a <widget source=..>: shows the source's text in a label widget."""
 
     def __init__(self, source, render):
@@ -174,21 +175,6 @@ class SourceRenderer:
         if self.instance is not None and hasattr(self.source, "getText"):
             t = self.source.getText()
             self.instance.setText("" if t is None else str(t))
-
-    def execBegin(self):
-        pass
-
-    def execEnd(self):
-        pass
-
-    def onShow(self):
-        pass
-
-    def onHide(self):
-        pass
-
-    def destroy(self):
-        pass
 
     def disconnectAll(self):
         if self in getattr(self.source, "downstream_elements", []):
