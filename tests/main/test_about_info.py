@@ -2,12 +2,12 @@
 import os
 import pathlib
 import sys
-import textwrap
 
 import pytest
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent / "operations"))
 from drive import open_fm  # noqa: E402
+from fm_helpers import fake_program  # noqa: E402
 
 VERSION_QUERY = "list-installed enigma2-plugin-systemplugins-filemanager-zel"
 
@@ -23,22 +23,10 @@ def fm(host, tmp_path):
 @pytest.fixture
 def fake_opkg(tmp_path, monkeypatch):
     """fake_opkg(out, err="", status=0): an `opkg` first on PATH that records its arguments."""
-    bin_dir = tmp_path / "bin"
-    bin_dir.mkdir()
     calls = tmp_path / "opkg-calls"
 
     def make(out, err="", status=0):
-        (bin_dir / "out").write_text(out)
-        (bin_dir / "err").write_text(err)
-        (bin_dir / "opkg").write_text(textwrap.dedent("""\
-            #!/bin/sh
-            echo "$*" >> %s
-            cat %s
-            cat %s >&2
-            exit %d
-        """) % (calls, bin_dir / "out", bin_dir / "err", status))
-        (bin_dir / "opkg").chmod(0o755)
-        monkeypatch.setenv("PATH", "%s:%s" % (bin_dir, os.environ["PATH"]))
+        fake_program(monkeypatch, tmp_path / "bin", "opkg", out, err, status, calls=calls)
         return calls
 
     return make

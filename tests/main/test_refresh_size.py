@@ -6,13 +6,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import textwrap
 import time
 
 import pytest
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent / "operations"))
 from drive import open_fm  # noqa: E402
+from fm_helpers import fake_program  # noqa: E402
 
 
 @pytest.fixture
@@ -157,21 +157,9 @@ def test_folder_size_of_hostile_names_measures_the_right_folder(fm, tree, folder
 def fake_du(tmp_path, monkeypatch):
     """fake_du(out, err="", status=0, delay=0): a `du` first on PATH printing `out` and `err`
     after `delay` seconds."""
-    bin_dir = tmp_path / "fake-bin"
-    bin_dir.mkdir()
 
     def make(out, err="", status=0, delay=0):
-        (bin_dir / "out").write_text(out)
-        (bin_dir / "err").write_text(err)
-        (bin_dir / "du").write_text(textwrap.dedent("""\
-            #!/bin/sh
-            sleep %s
-            cat %s
-            cat %s >&2
-            exit %d
-        """) % (delay, bin_dir / "out", bin_dir / "err", status))
-        (bin_dir / "du").chmod(0o755)
-        monkeypatch.setenv("PATH", "%s:%s" % (bin_dir, os.environ["PATH"]))
+        fake_program(monkeypatch, tmp_path / "fake-bin", "du", out, err, status, delay)
 
     return make
 

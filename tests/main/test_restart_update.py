@@ -8,20 +8,7 @@ import time
 import pytest
 
 
-@pytest.fixture
-def main():
-    from Plugins.SystemPlugins.FileManagerZEL import main
-    return main
-
-
-@pytest.fixture
-def screen(host, tmp_path, main):
-    from Components.config import config
-    (tmp_path / "left").mkdir()
-    (tmp_path / "right").mkdir()
-    config.plugins.filemanagerzel.LeftPath.value = str(tmp_path / "left") + "/"
-    config.plugins.filemanagerzel.RightPath.value = str(tmp_path / "right") + "/"
-    return host.open(main.ZELmain)
+from fm_helpers import main, screen  # noqa: F401  (fixtures)
 
 
 @pytest.fixture
