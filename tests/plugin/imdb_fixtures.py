@@ -5,7 +5,8 @@
 - graphql: a loopback HTTP server answering the title search as the service does; tests set
   its answer with graphql.answer(...) and read graphql.requests.
 - films: the film-record stand-in `movie` (FILMS, FAILING, lookups), reset around each test.
-- details: replaces the details screen class with a recorder of the values it is opened with."""
+- details: replaces the details screen class with a recorder of the values it is opened with.
+- recorder(name): a screen class that records how it was opened; SERVICE: a playing service's reference."""
 import http.server
 import json
 import threading
@@ -113,3 +114,23 @@ def details(imdb, monkeypatch):
     Recorder.opened = []
     monkeypatch.setattr(imdb, "ZELimdbMoiveInfo", Recorder)
     return Recorder
+
+
+# A TV service's reference, as the playing service of the guide tests.
+SERVICE = "1:0:19:283D:3FB:1:C00000:0:0:0:"
+
+
+def recorder(name):
+    """A screen class that records how it was opened (the real ones search the web or read files)."""
+    from Screens.Screen import Screen
+
+    class Recorded(Screen):
+        def __init__(self, session, *args, **kwargs):
+            Screen.__init__(self, session)
+            type(self).opened.append((args, kwargs))
+            type(self).instances.append(self)
+
+    Recorded.__name__ = Recorded.__qualname__ = name
+    Recorded.opened = []
+    Recorded.instances = []
+    return Recorded

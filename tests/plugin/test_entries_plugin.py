@@ -4,21 +4,10 @@ import importlib
 import pytest
 
 from Plugins.Plugin import PluginDescriptor
-from Screens.Screen import Screen
 from enigma import eEPGCache, eServiceCenter, eServiceEvent, eServiceReference
 
-SERVICE = "1:0:19:283D:3FB:1:C00000:0:0:0:"
+from imdb_fixtures import SERVICE, recorder
 
-
-def recorder(name):
-    class Recorded(Screen):
-        def __init__(self, session, *args, **kwargs):
-            Screen.__init__(self, session)
-            type(self).opened.append((args, kwargs))
-
-    Recorded.__name__ = Recorded.__qualname__ = name
-    Recorded.opened = []
-    return Recorded
 
 
 @pytest.fixture

@@ -5,23 +5,10 @@ import textwrap
 
 import pytest
 
-from Screens.Screen import Screen
 from enigma import eEPGCache, eServiceEvent, eServiceReference
 
-SERVICE = "1:0:19:283D:3FB:1:C00000:0:0:0:"
+from imdb_fixtures import SERVICE, recorder
 
-
-def recorder(name):
-    """A screen class that records how it was opened (the real ones search the web or read files)."""
-    class Recorded(Screen):
-        def __init__(self, session, *args, **kwargs):
-            Screen.__init__(self, session)
-            type(self).opened.append((args, kwargs))
-            type(self).instances.append(self)
-
-    Recorded.__name__ = Recorded.__qualname__ = name
-    Recorded.opened, Recorded.instances = [], []
-    return Recorded
 
 
 @pytest.fixture

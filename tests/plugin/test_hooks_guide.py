@@ -14,7 +14,7 @@ from ServiceReference import ServiceReference
 from enigma import eEPGCache, eServiceEvent, eServiceReference
 from standin.state import state
 
-SERVICE = "1:0:19:283D:3FB:1:C00000:0:0:0:"
+from imdb_fixtures import SERVICE
 GUIDE_REPLACEMENT = {
     "vti": "EPGSelectionVTi__init__",
     "atv": "EPGSelectionATV__init__",
