@@ -71,6 +71,52 @@ def test_menu_entry_through_the_host_opens_the_guide_for_the_playing_service(hos
     assert plugin.ZELimdbMain.opened == [((ref,), {})]
 
 
+@pytest.fixture
+def descriptor_family():
+    """use(family): the stand-in's descriptor class of that family, PLi's again afterwards."""
+    import Plugins.Plugin as plugin_module
+    yield plugin_module.standin_use_family
+    plugin_module.standin_use_family("pli")
+
+
+@pytest.mark.parametrize("family", ["pli", "atv"])
+def test_each_family_reaches_the_entries_the_way_its_host_calls_them(host, plugin, descriptor_family, family):
+    """WHERE_* by name (the numbers differ) and the function where the family keeps it (PLi
+    `fnc`, ATV `function`); each descriptor called as that family's host calls it."""
+    from Components.PluginComponent import plugins
+    from ServiceReference import ServiceReference
+    descriptor_family(family)
+    PD = PluginDescriptor
+    assert PD.WHERE_SESSIONSTART == (8 if family == "atv" else 7)
+    for descriptor in plugin.Plugins(path="/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL"):
+        plugins.addPlugin(descriptor)
+    kept = "function" if family == "atv" else "fnc"
+    by_where = {}
+    for where in ("WHERE_SESSIONSTART", "WHERE_EVENTINFO", "WHERE_MOVIELIST", "WHERE_MENU"):
+        (d,) = plugins.getPlugins(getattr(PD, where))
+        assert not hasattr(d, "function" if kept == "fnc" else "fnc")
+        by_where[where] = getattr(d, kept)
+    assert by_where == {"WHERE_SESSIONSTART": plugin.autostart, "WHERE_EVENTINFO": plugin.eventInfoMenu,
+                        "WHERE_MOVIELIST": plugin.movieInfoMenu, "WHERE_MENU": plugin.menuPanel}
+
+    ref = eServiceReference(SERVICE)
+    host.nav.playService(ref)
+    (title, target, entry_id, weight), = plugins.getPluginsForMenu("zelmenu")
+    if family == "atv":
+        target(host.session)
+    else:
+        target(host.session, close=None)
+    assert plugin.ZELimdbMain.opened == [((ref,), {})]
+    # The event view's call, and the movie list's positional one.
+    (event_info,) = plugins.getPlugins(PD.WHERE_EVENTINFO)
+    event_info(session=host.session, service=ServiceReference(ref), event=eServiceEvent("Film"), eventName="Film")
+    recording = eServiceReference(1, 0, "/media/hdd/movie/film.ts")
+    recording.setName("Recorded")
+    (movie_list,) = plugins.getPlugins(PD.WHERE_MOVIELIST)
+    movie_list(host.session, recording)
+    assert plugin.ZELimdbAutoStart.opened == [(("Film",), {}), (("Recorded",), {})]
+
+
 def test_main_while_nothing_plays_passes_what_the_host_returns(host, plugin):
     assert host.nav.getCurrentlyPlayingServiceReference() is None
     plugin.main(host.session)
