@@ -12,8 +12,9 @@ namespace fm {
 namespace {
 
 // Longest piece of du's error text shown in the error box: a folder with thousands of
-// unreadable entries must not flood the box.
+// unreadable entries must not flood the box. Under a size only du's first complaint is shown.
 constexpr int kMaxErrorLines = 5;
+constexpr int kMaxLinesUnderSize = 1;
 
 py::Ref decode_utf8(const std::string& data) {
     return py::bytes(data).call("decode", "utf-8", "replace");
@@ -94,7 +95,7 @@ py::Ref newRefresh(py::Call& c) {
 // calculateSize(self): measures fajl_ili_folder with du and replaces the "Calculating" box
 // with the result. When du fails the wait box is replaced by an error box with du's own words;
 // when du still printed a size (some entry below could not be read) that size is shown, with
-// du's complaint below it, since it is only the size of what could be read.
+// du's first complaint below it, since it is only the size of what could be read.
 py::Ref calculateSize(py::Call& c) {
     py::Ref self = c[0];
     py::Ref tr = c.global("_");
@@ -103,8 +104,9 @@ py::Ref calculateSize(py::Call& c) {
     py::ProcessResult r = py::run_shell("du -sh " + py::shell_quote(path));
 
     std::vector<py::Ref> fields = py::bytes(r.out).call("split").to_vector();
-    py::Ref error_text = first_lines(decode_utf8(r.err), kMaxErrorLines);
+    py::Ref error_output = decode_utf8(r.err);
     if (fields.empty()) {
+        py::Ref error_text = first_lines(error_output, kMaxErrorLines);
         py::Ref message = error_text.truthy() ? error_text : tr("The size could not be calculated");
         post_result_box(self, c.globals(), tr("Error"), message, "error");
         return py::None();
@@ -112,9 +114,10 @@ py::Ref calculateSize(py::Call& c) {
     py::Ref size = du_size_text(fields[0].call("decode", "utf-8", "replace"));
     py::Ref message = py::Ref::steal(PyNumber_Add(tr("The size is").get(), py::str(": ").get()));
     message = py::Ref::steal(PyNumber_Add(message.get(), size.get()));
-    if (r.status != 0 && error_text.truthy()) {
+    py::Ref complaint = first_lines(error_output, kMaxLinesUnderSize);
+    if (r.status != 0 && complaint.truthy()) {
         message = py::Ref::steal(PyNumber_Add(message.get(), py::str("\n").get()));
-        message = py::Ref::steal(PyNumber_Add(message.get(), error_text.get()));
+        message = py::Ref::steal(PyNumber_Add(message.get(), complaint.get()));
     }
     post_result_box(self, c.globals(), tr("Finished"), message, "information");
     return py::None();

@@ -204,6 +204,16 @@ def test_size_printed_despite_an_unreadable_subfolder_is_shown(fm, tree, fake_du
                               "du: cannot read directory '%s/locked': Permission denied" % (fm.left / "mixed"))
 
 
+def test_only_the_first_complaint_stands_under_a_size(fm, tree, fake_du):
+    tree(fm.left, {"two/": None})
+    fm.screen.doRefresh()
+    fake_du("8.0K\t%s\n" % (fm.left / "two"),
+            "du: cannot read directory 'two/a': Permission denied\n"
+            "du: cannot read directory 'two/b': Permission denied\n", status=1)
+    box = measure(fm, str(fm.left / "two") + "/")
+    assert box["message"] == "The size is: 8.0 KB\ndu: cannot read directory 'two/a': Permission denied"
+
+
 def test_long_du_complaint_is_cut_to_its_first_lines(fm, tree, fake_du):
     tree(fm.left, {"many/": None})
     fm.screen.doRefresh()
