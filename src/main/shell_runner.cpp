@@ -19,7 +19,10 @@ py::Ref decode_utf8(const std::string& data) {
 py::Ref execute(py::Call& c) {
     const py::Ref& cmd = c[1];
     if (!cmd.is_str()) py::raise(PyExc_TypeError, "execute: cmd must be a str");
-    py::ProcessResult r = py::run_shell(cmd.as_text());
+    std::string line = cmd.as_text();
+    // The shell would only see the text up to a NUL: refuse it rather than run a cut-off command.
+    if (line.find('\0') != std::string::npos) py::raise(PyExc_ValueError, "embedded null byte");
+    py::ProcessResult r = py::run_shell(line);
     if (r.status < 0) py::raise(PyExc_OSError, "execute: cannot start /bin/sh for: " + cmd.as_text());
     if (r.status == 0) return decode_utf8(r.out);
     py::print("Error: failed to execute command:", cmd);

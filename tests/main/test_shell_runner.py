@@ -78,6 +78,13 @@ def test_execute_missing_command_is_a_failed_command(screen, capsys):
     assert out[1].startswith("b'") and "not found" in out[1]
 
 
+def test_execute_refuses_a_command_with_a_nul_instead_of_running_its_first_part(screen, tmp_path):
+    mark = tmp_path / "ran"
+    with pytest.raises(ValueError):
+        screen.execute("touch %s\0; echo rest" % mark)
+    assert not mark.exists()
+
+
 def test_execute_output_that_is_not_utf8_still_gives_text(screen):
     assert screen.execute("printf 'ok \\377\\n'") == "ok \ufffd\n"
 
