@@ -1,20 +1,43 @@
 // Replacing a file's whole content through a temporary file renamed over it.
 #include "file_replace.h"
 
+#include <fcntl.h>
+
 namespace fm {
+
+namespace {
+
+// Creates a new, empty temporary file beside the target and returns (fd, path). It is made
+// with the mode 0666 so that the kernel applies the process's umask, as for any new file;
+// changing the umask to learn it would affect every other thread of the host meanwhile.
+std::pair<py::Ref, py::Ref> create_temp_beside(const py::Ref& os, const py::Ref& folder, const py::Ref& base) {
+    const long flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    for (int attempt = 0;; ++attempt) {
+        py::Ref name = py::str(".{}.{}.tmp").call("format", base, os.call("urandom", 6).call("hex"));
+        py::Ref temp = os.attr("path").call("join", folder, name);
+        try {
+            return {os.call("open", temp, flags, 0666), temp};
+        } catch (const py::Error& e) {
+            if (!e.matches(PyExc_FileExistsError) || attempt >= 100) throw;
+        }
+    }
+}
+
+}  // namespace
 
 void replace_file_content(const py::Ref& path, const py::Ref& data) {
     py::Ref os = py::import("os");
     py::Ref os_path = py::import("os.path");
     py::Ref target = os_path.call("realpath", path);
-    py::Ref folder = os_path.call("dirname", target);
-    py::Ref prefix = py::str("." + os_path.call("basename", target).str() + ".");
-    py::Ref made = py::import("tempfile").call("mkstemp", py::kw("prefix", prefix), py::kw("suffix", ".tmp"),
-                                               py::kw("dir", folder));
-    py::Ref fd = made.item(Py_ssize_t(0));
-    py::Ref temp = made.item(Py_ssize_t(1));
+    auto [fd, temp] = create_temp_beside(os, os_path.call("dirname", target), os_path.call("basename", target));
     try {
-        py::Ref f = os.call("fdopen", fd, "wb");
+        py::Ref f;
+        try {
+            f = os.call("fdopen", fd, "wb");
+        } catch (...) {
+            os.call("close", fd);
+            throw;
+        }
         try {
             f.call("write", data);
             f.call("flush");
@@ -32,11 +55,6 @@ void replace_file_content(const py::Ref& path, const py::Ref& data) {
             } catch (const py::Error& e) {
                 if (!e.matches(PyExc_OSError)) throw;  // not allowed to keep the owner: keep going
             }
-        } else {
-            // A new file gets the permissions an ordinary creation would give it.
-            long long mask = os.call("umask", 0).as_long();
-            os.call("umask", mask);
-            os.call("chmod", temp, 0666 & ~mask);
         }
         os.call("replace", temp, target);
     } catch (...) {

@@ -74,6 +74,28 @@ def test_write_makes_the_missing_folder_chain(screen, main, tmp_path, monkeypatc
     assert "host = " in conf.read_text() and ":443/OU/images/7.1/" in conf.read_text()
 
 
+def test_folder_chain_blocked_by_a_file_is_quiet_and_the_write_error_reaches_the_caller(
+        screen, main, tmp_path, monkeypatch, capsys):
+    (tmp_path / "etc").write_text("a file where a folder should be")
+    monkeypatch.setattr(main, "_RCLONE_CONFIG", str(tmp_path / "etc" / "rclone" / "rclone.conf"))
+    with pytest.raises(OSError):
+        screen.writeNivrarCloud()
+    assert capsys.readouterr().out == ""
+    assert (tmp_path / "etc").read_text() == "a file where a folder should be"
+
+
+def test_new_file_gets_the_permissions_of_the_umask_and_the_umask_stays(screen, main, tmp_path, monkeypatch):
+    conf = tmp_path / "rclone.conf"
+    monkeypatch.setattr(main, "_RCLONE_CONFIG", str(conf))
+    saved = os.umask(0o027)
+    try:
+        screen.writeNivrarCloud()
+        assert os.umask(0o027) == 0o027
+    finally:
+        os.umask(saved)
+    assert conf.stat().st_mode & 0o777 == 0o640
+
+
 def test_write_keeps_the_permissions_of_the_file_it_replaces(screen, main, tmp_path, monkeypatch):
     conf = tmp_path / "rclone.conf"
     conf.write_text("[old]\n")
