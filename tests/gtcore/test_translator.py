@@ -88,6 +88,25 @@ def test_load_stops_without_the_host_config(run_fresh):
         out.stdout + out.stderr
 
 
+SET_UP_IMPORTS = ["re", "html", "requests", "urllib.parse", "Components.config", "math"]
+
+
+@pytest.mark.parametrize("first_missing", range(len(SET_UP_IMPORTS)))
+def test_load_imports_in_order_and_stops_at_the_first_missing(run_fresh, first_missing):
+    # Every import from the missing one on is blocked: the error names the first of them.
+    code = ("import importlib, sys\n"
+            "for name in %r:\n    importlib.import_module(name)\n"
+            "import Plugins.Extensions.DovrikZEL.gt\n"
+            "for name in %r:\n    sys.modules[name] = None\n"
+            "try:\n    import Plugins.Extensions.DovrikZEL.gt.core\nexcept ImportError as e:\n    print('ImportError', e)\n"
+            "print('Plugins.Extensions.DovrikZEL.gt.core' in sys.modules)\n") % (SET_UP_IMPORTS,
+                                                                              SET_UP_IMPORTS[first_missing:])
+    out = run_fresh(code)
+    assert out.stdout.splitlines() == [
+        "ImportError import of %s halted; None in sys.modules" % SET_UP_IMPORTS[first_missing], "False"], \
+        out.stdout + out.stderr
+
+
 @pytest.mark.parametrize("text, decoded", [
     ("plain text", "plain text"),
     ("it&#39;s &amp; &lt;b&gt; &quot;q&quot;", "it's & <b> \"q\""),

@@ -78,6 +78,25 @@ def test_outside_its_package_the_module_does_not_load(seeker, run_fresh):
     assert out.stdout.startswith("ImportError"), out.stdout + out.stderr
 
 
+SET_UP_IMPORTS = ["os", "requests", SEEKER_PACKAGE + ".util",
+                  "Plugins.Extensions.SubtitleFramework.seekers.utilities"]
+
+
+@pytest.mark.parametrize("first_missing", range(len(SET_UP_IMPORTS)))
+def test_set_up_imports_in_order_and_stops_at_the_first_missing(run_fresh, first_missing):
+    # Every import from the missing one on is blocked: the error names the first of them.
+    code = ("import importlib, sys, os, requests\n"
+            "importlib.import_module(%r)\n"
+            "for name in %r:\n    sys.modules[name] = None\n"
+            "try:\n    importlib.import_module(%r)\nexcept ImportError as e:\n    print('ImportError', e)\n"
+            "print(%r in sys.modules)\n") % (SEEKER_PACKAGE, SET_UP_IMPORTS[first_missing:],
+                                              SEEKER_PACKAGE + ".service", SEEKER_PACKAGE + ".service")
+    out = run_fresh(code)
+    assert out.stdout.splitlines() == [
+        "ImportError import of %s halted; None in sys.modules" % SET_UP_IMPORTS[first_missing], "False"], \
+        out.stdout + out.stderr
+
+
 @pytest.mark.parametrize("call", [
     lambda s: s.search_subtitles(*range(11)),
     lambda s: s.search_subtitles(*range(13)),
