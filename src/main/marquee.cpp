@@ -18,15 +18,11 @@ long long name_limit(const py::Ref& self) {
     return self.attr("SOURCELIST").call("canDescent").truthy() ? kFolderLimit : kFileLimit;
 }
 
-void stop_timer(const py::Ref& self) {
-    if (self.has_attr("anim_timer")) self.attr("anim_timer").call("stop");
-}
-
 void park(const py::Call& c, const py::Ref& self) {
     py::Ref widget = self.item("anim").attr("instance");
     widget.call("hide");
     widget.call("move", c.global("ePoint")(-500, -500));
-    stop_timer(self);
+    stop_marquee_timer(self);
 }
 
 long long floor_mod(long long a, long long b) {
@@ -50,6 +46,10 @@ py::Ref row_name(py::Ref text) {
 }
 
 }  // namespace
+
+void stop_marquee_timer(const py::Ref& self) {
+    if (self.has_attr("anim_timer")) self.attr("anim_timer").call("stop");
+}
 
 py::Ref start_animate(py::Call& c) {
     const py::Ref& self = c[0];
@@ -80,7 +80,7 @@ py::Ref start_animate(py::Call& c) {
     self.set_attr("anim_text_to_draw", concat(name, py::str(kGap)));
     self.set_attr("anim_index", py::integer(0));
     self.call("animate_text", false);
-    stop_timer(self);
+    stop_marquee_timer(self);
     self.call("sleep_animate", 0.8, name);
     return py::None();
 }

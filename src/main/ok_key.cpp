@@ -30,13 +30,6 @@ void offer_network_source(const py::Call& c, const py::Ref& self) {
               py::kw("pos_top", "center"), py::kw("width_offset", 250));
 }
 
-void set_label(const py::Call& c, const py::Ref& self, const char* pane_key, const char* label_key) {
-    py::Ref folder = pane(self, pane_key).call("getCurrentDirectory");
-    py::Ref label = self.item(label_key);
-    if (self.attr("_TRUNCATE_PATH").truthy()) folder = c.global("truncatePath")(folder, label);
-    label.call("setText", folder);
-}
-
 }  // namespace
 
 py::Ref ok(py::Call& c) {
@@ -52,11 +45,11 @@ py::Ref ok(py::Call& c) {
         self.call("doRefresh");
         self.call("start_animate", self.attr("ACTIVE_LIST").call("getFilename"));
         if (self.attr("_TRUNCATE_PATH").truthy()) {
-            set_label(c, self, "list_right", "rightPath");
-            set_label(c, self, "list_left", "leftPath");
+            show_pane_folder(c, self, "list_right", "rightPath");
+            show_pane_folder(c, self, "list_left", "leftPath");
         } else {
-            set_label(c, self, "list_left", "leftPath");
-            set_label(c, self, "list_right", "rightPath");
+            show_pane_folder(c, self, "list_left", "leftPath");
+            show_pane_folder(c, self, "list_right", "rightPath");
         }
         return py::None();
     }

@@ -6,18 +6,6 @@
 namespace fm {
 namespace {
 
-// The text a path label shows for its pane's folder: fitted to the label when the setting
-// asks for it, else the folder as the pane gives it (none on the device list).
-py::Ref label_text(const py::Call& c, const py::Ref& self, const char* pane_key, const char* label_key) {
-    py::Ref folder = pane(self, pane_key).call("getCurrentDirectory");
-    if (self.attr("_TRUNCATE_PATH").truthy()) return c.global("truncatePath")(folder, self.item(label_key));
-    return folder;
-}
-
-void set_label(const py::Call& c, const py::Ref& self, const char* pane_key, const char* label_key) {
-    self.item(label_key).call("setText", label_text(c, self, pane_key, label_key));
-}
-
 // Makes one pane active: cursor bar, roles, marquee and both path labels.
 void activate(const py::Call& c, bool left) {
     const py::Ref& self = c[0];
@@ -33,11 +21,11 @@ void activate(const py::Call& c, bool left) {
     self.set_attr("AKTIVNALISTA", py::str(left ? "left" : "right"));
     self.call("start_animate", self.attr("ACTIVE_LIST").call("getFilename"));
     if (left) {
-        set_label(c, self, "list_left", "leftPath");
-        set_label(c, self, "list_right", "rightPath");
+        show_pane_folder(c, self, "list_left", "leftPath");
+        show_pane_folder(c, self, "list_right", "rightPath");
     } else {
-        set_label(c, self, "list_right", "rightPath");
-        set_label(c, self, "list_left", "leftPath");
+        show_pane_folder(c, self, "list_right", "rightPath");
+        show_pane_folder(c, self, "list_left", "leftPath");
     }
 }
 
@@ -84,7 +72,25 @@ void save_pane_folders(const py::Call& c, const py::Ref& self) {
     right.call("save");
 }
 
+// What a closed screen must not leave running: the overlay dialogs, and the marquee's timer
+// (keyLeft has just restarted it), whose next step would find the screen emptied.
+void release_at_close(const py::Ref& self) {
+    try {
+        stop_marquee_timer(self);
+    } catch (const py::Error& e) {
+        py::print_error(e);
+    }
+    delete_overlays(self);
+}
+
 }  // namespace
+
+void show_pane_folder(const py::Call& c, const py::Ref& self, const char* pane_key, const char* label_key) {
+    py::Ref folder = pane(self, pane_key).call("getCurrentDirectory");
+    py::Ref label = self.item(label_key);
+    if (self.attr("_TRUNCATE_PATH").truthy()) folder = c.global("truncatePath")(folder, label);
+    label.call("setText", folder);
+}
 
 py::Ref layoutFinished(py::Call& c) {
     const py::Ref& self = c[0];
@@ -119,10 +125,10 @@ py::Ref onClose(py::Call& c) {
         self.call("keyLeft");
         save_pane_folders(c, self);
     } catch (...) {
-        delete_overlays(self);
+        release_at_close(self);
         throw;
     }
-    delete_overlays(self);
+    release_at_close(self);
     return py::None();
 }
 

@@ -107,4 +107,11 @@ extern const size_t kOverlayCount;
 // Module function truncatePath(path, label).
 py::Ref truncatePath(py::Call&);
 
+// Sets a path label to its pane's folder: fitted to the label by truncatePath when the screen's
+// _TRUNCATE_PATH says so, else as the pane gives it (none on the device list).
+void show_pane_folder(const py::Call& c, const py::Ref& self, const char* pane_key, const char* label_key);
+
+// Stops the name marquee's step timer, when one has been made.
+void stop_marquee_timer(const py::Ref& self);
+
 }  // namespace fm

@@ -109,3 +109,14 @@ def test_sleep_animate_drops_the_fraction_of_milliseconds(host, screen):
     host.advance(0.0015)                         # 99.5 ms: due only when the fraction was dropped
     assert screen["anim"].instance.isVisible()
     assert fm().ZELmain.sleep_animate.__defaults__ == (1, "")
+
+
+def test_closing_stops_the_marquee(host, screen):
+    select(host, screen, FILE_46)
+    host.advance(1)
+    assert screen["anim"].instance.isVisible()
+    timer = screen.anim_timer
+    screen.close()
+    host.run_pending()
+    assert not timer.isActive()
+    host.advance(1)     # no step runs on the closed screen (the test fails on a raising callback)

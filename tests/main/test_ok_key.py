@@ -20,6 +20,7 @@ ADD_SOURCE = textwrap.dedent("""
     pane = scr["list_right"]
     pane.moveToIndex(len(pane.list) - 1)
     assert pane.getFilename() == "dodaj_novi_izvor"
+    pane.canDescent = lambda: True   # the add-source test comes first, whatever the pane says
     scr.popup_response1 = "before"
     standin.press("ok")
     print("RESULT=" + json.dumps({{
