@@ -285,3 +285,22 @@ def test_show_tv_in_the_guide_runs_the_title_search(host, plugin, playing, loopb
     assert plugin.tuplesubstrings.value == "Night Train "
     assert [b["variables"] for b in loopback_search] == [{"q": "Night Train "}]
     assert [row[2] for row in host.current.imdbList] == ["tt0000001"]
+
+
+def test_a_failing_host_constructor_ends_the_replacement_without_the_key(host, plugin, playing):
+    use_family("pli")
+
+    def failing_init(self, *args, **kwargs):
+        self["half-built"] = True
+        raise ValueError("host constructor failed")
+
+    EPGSelection.__init__ = failing_init
+    EventViewBase.__init__ = failing_init
+    plugin.autostart(None)
+    guide = EPGSelection.__new__(EPGSelection)
+    with pytest.raises(ValueError, match="host constructor failed"):
+        plugin.EPGSelectionPLI__init__(guide, host.session, playing)
+    view = EventViewSimple.__new__(EventViewSimple)
+    with pytest.raises(ValueError, match="host constructor failed"):
+        plugin.EventViewBase__init__(view, eServiceEvent("Film"), ServiceReference(playing))
+    assert guide == view == {"half-built": True}

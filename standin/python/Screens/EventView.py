@@ -1,8 +1,9 @@
 """The host's event view. The base class is a mixin of the two screens; how its constructor is
 called differs between the families (standin_use_family switches the stand-in's classes):
 
-- PLi: EventViewBase(Event, Ref, callback=None, similarEPGCB=None, parent=None), and the screens
-  pass all five on by position (so `parent` is one value more than the plug-ins' hooks list);
+- PLi: EventViewBase(event, Ref, callback=None, similarEPGCB=None, parent=None) (its screens
+  name them `Event` and `Ref`), and the screens pass all five on by position (so `parent` is
+  one value more than the plug-ins' hooks list);
 - ATV: EventViewBase(event, serviceRef, callback=None, similarEPGCB=None), and the screens pass
   the call-backs by name.
 """
@@ -17,7 +18,7 @@ from standin.state import state as _state
 
 class EventViewBase:
     def _setup(self, event, ref, callback, similarEPGCB, received):
-        # What the host constructor received, for tests: {"Event": ..., "Ref": ..., ...}.
+        # What the host constructor received, for tests: {"event": ..., "Ref": ..., ...}.
         self.host_args = received
         self.event = event
         self.currentService = ref
@@ -39,9 +40,9 @@ class EventViewBase:
         self["actions"] = ActionMap(["OkCancelActions"], {"cancel": self.close, "ok": self.close}, -1)
         self.onShown.append(self.onCreate)
 
-    def _pli_init(self, Event, Ref, callback=None, similarEPGCB=None, parent=None):
-        EventViewBase._setup(self, Event, Ref, callback, similarEPGCB,
-                             dict(Event=Event, Ref=Ref, callback=callback, similarEPGCB=similarEPGCB, parent=parent))
+    def _pli_init(self, event, Ref, callback=None, similarEPGCB=None, parent=None):
+        EventViewBase._setup(self, event, Ref, callback, similarEPGCB,
+                             dict(event=event, Ref=Ref, callback=callback, similarEPGCB=similarEPGCB, parent=parent))
 
     def _atv_init(self, event, serviceRef, callback=None, similarEPGCB=None):
         EventViewBase._setup(self, event, serviceRef, callback, similarEPGCB,
