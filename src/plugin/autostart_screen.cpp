@@ -32,7 +32,7 @@ py::Ref init(py::Call& c) {
 py::Ref LayoutFinished(py::Call& c) {
     py::Ref self = c[0];
     py::Ref term = c.global("tuplesubstrings").attr("value");
-    py::Ref message = py::str(term.str() + " ... " + tr(c, "Wait...").str());
+    py::Ref message = join({term, py::str(" ... "), tr(c, "Wait...")});
     self.attr("cacheDialog").call("start", 1000, tr(c, "Searching for IMDb title"), message, "information");
     self.attr("timer").call("start", 20, true);
     return py::None();

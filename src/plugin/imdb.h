@@ -37,6 +37,9 @@ py::Ref clean_title(const py::Ref& text);
 py::Ref tr(const py::Call& c, const char* text);
 // Text forms and Python string tests.
 bool starts_with(const py::Ref& text, const char* prefix);  // str(text).startswith(prefix)
+// "".join(parts): joins texts as Python does, so any text that Python holds (a title from a web
+// answer, a translation) passes through unchanged.
+py::Ref join(const std::vector<py::Ref>& parts);
 // A screen's widget by key: self[key].
 inline py::Ref widget(const py::Ref& self, const char* key) { return self.item(key); }
 // True when the error is an ordinary Python exception (not SystemExit/KeyboardInterrupt).

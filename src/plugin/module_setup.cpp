@@ -114,6 +114,8 @@ bool starts_with(const py::Ref& text, const char* prefix) {
     return py::builtin("str")(text).call("startswith", prefix).truthy();
 }
 
+py::Ref join(const std::vector<py::Ref>& parts) { return py::str("").call("join", py::list(parts)); }
+
 bool is_exception(const py::Error& e) { return e.matches(PyExc_Exception); }
 
 }  // namespace imdb

@@ -46,15 +46,15 @@ py::Ref layoutFinished(py::Call& c) {
     self.call("setTitle", self.attr("naslov"));
     widget(self, "mSearch").call("setText", tr(c, "Manual Search"));
     widget(self, "mGotoEPG").call("setText", tr(c, "Single EPG Search"));
-    std::string count = std::to_string(self.attr("imdbList").len());
-    widget(self, "subTitle").call("setText", tr(c, "Found").str() + ": " + count);
+    py::Ref count = py::str(std::to_string(self.attr("imdbList").len()));
+    widget(self, "subTitle").call("setText", join({tr(c, "Found"), py::str(": "), count}));
     return py::None();
 }
 
 py::Ref searchIMDB(py::Call& c) {
     py::Ref self = c[0];
     self.attr("session").call("openWithCallback", self.attr("searchReturn"), c.global("VirtualKeyBoard"),
-                              py::kw("title", tr(c, "IMDb Title Search").str() + ":"),
+                              py::kw("title", join({tr(c, "IMDb Title Search"), py::str(":")})),
                               py::kw("text", c.global("tuplesubstrings").attr("value")));
     return py::None();
 }

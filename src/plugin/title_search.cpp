@@ -58,14 +58,13 @@ py::Ref row_of(const py::Ref& edge, long long number) {
 
     // The year part only for a known year: a missing, null or empty releaseYear, or one
     // without a year, gives none.
-    std::string year_part;
+    std::vector<py::Ref> display{py::str(std::to_string(number) + ".    "), name};
     py::Ref release = entity.call("get", "releaseYear");
     if (is_dict(release) && release.truthy()) {
         py::Ref year = release.call("get", "year");
-        if (!year.is_none()) year_part = " (" + year.str() + ")";
+        if (!year.is_none()) display.insert(display.end(), {py::str(" ("), py::builtin("str")(year), py::str(")")});
     }
-    std::string display = std::to_string(number) + ".    " + name.as_text() + year_part;
-    return py::tuple({py::str(display), py::str(""), id, py::str("")});
+    return py::tuple({join(display), py::str(""), id, py::str("")});
 }
 
 }  // namespace
@@ -79,7 +78,7 @@ py::Ref dohvatiPretragu(py::Call& c) {
             {"content-type", py::str("application/json")},
             {"user-agent", py::str(kUserAgent)},
             {"origin", origin},
-            {"referer", py::str(origin.as_text() + "/")},
+            {"referer", join({origin, py::str("/")})},
             {"x-imdb-client-name", py::str("imdb-web-next-localized")},
         });
         py::Ref body = py::dict({
@@ -99,6 +98,9 @@ py::Ref dohvatiPretragu(py::Call& c) {
             self.call("close");
             return py::None();
         }
+        // Single entries may be malformed and are skipped; results that are no array at all
+        // are a malformed answer.
+        if (!PyList_Check(edges.get())) py::raise(PyExc_TypeError, "the search results are not an array");
         py::Ref rows = self.attr("imdbList");
         long long number = 0;
         for (const py::Ref& edge : edges.to_vector()) {

@@ -78,9 +78,10 @@ def test_malformed_entries_are_skipped_not_the_whole_answer(host, imdb, graphql,
         {"node": {"entity": {"id": "tt3", "titleText": {"text": None}}}},
         {"node": {"entity": {"id": "tt4", "titleText": {"text": "Kept"}, "releaseYear": {"year": 2001}}}},
         "not an edge",
+        {"node": {"entity": {"id": "tt6", "titleText": {"text": "Half \ud83d"}}}},  # a lone surrogate
     ]}}})
     screen = search(host, imdb, "x")
-    assert screen.imdbList == [("4.    Kept (2001)", "", "tt4", "")]
+    assert screen.imdbList == [("4.    Kept (2001)", "", "tt4", ""), ("6.    Half \ud83d", "", "tt6", "")]
     assert "IMDbZEL" not in capsys.readouterr().out
 
 
@@ -104,6 +105,7 @@ def test_no_results_close_the_screen_quietly(host, imdb, graphql, capsys, answer
 
 @pytest.mark.parametrize("status, raw", [
     (404, b'{"errors": []}'), (500, b"oops"), (200, b"<html>not json</html>"), (200, b"[1, 2]"),
+    (200, b'{"data": {"mainSearch": {"edges": {"node": {}}}}}'),  # results that are no array
 ])
 def test_failed_answers_close_the_screen_after_one_console_line(host, imdb, graphql, capsys, status, raw):
     graphql.answer(raw=raw, status=status)
