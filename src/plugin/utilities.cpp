@@ -74,13 +74,10 @@ py::Ref fetch_url(py::Call& c) {
     if (answer.attr("status_code").as_long() == 200) {
         // The picture is written to a temporary file beside it and renamed into place only when
         // it is complete, so a broken download is never taken for a finished picture later.
-        py::Ref folder = os.attr("path").call("dirname", path);
-        if (!folder.truthy()) folder = py::str(".");
-        std::vector<py::Ref> made = py::import("tempfile").call(
-            "mkstemp", py::kw("prefix", os.attr("path").call("basename", path).str() + "."),
-            py::kw("suffix", ".part"), py::kw("dir", folder)).to_vector();
-        py::Ref partial = made[1];
-        py::Ref f = os.call("fdopen", made[0], "wb");
+        // It is created afresh (never through something already there) with the permissions
+        // an ordinary creation gives a file.
+        py::Ref partial = join({os.call("fspath", path), py::str("."), os.call("urandom", 6).call("hex"), py::str(".part")});
+        py::Ref f = py::builtin("open")(partial, "xb");
         try {
             py::Ref it = py::builtin("iter")(answer);
             long long written = 0;

@@ -71,6 +71,11 @@ def test_fetch_url_and_skini_slike(imdb, graphql, tmp_path, capsys):
     assert sorted(printed) == sorted(p for p, _ in entries)
     assert all(open(p, "rb").read() == b"picture-bytes" * 1000 for p, _ in entries[:10])
     assert there.read_bytes() == b"old"
+    # Only the pictures are left, with the permissions an ordinary creation gives a file.
+    assert sorted(os.listdir(tmp_path)) == sorted(os.path.basename(p) for p, _ in entries)
+    umask = os.umask(0)
+    os.umask(umask)
+    assert {os.stat(p).st_mode & 0o777 for p, _ in entries[:10]} == {0o666 & ~umask}
     assert sorted(r["path"] for r in graphql.requests) == sorted("/p%d" % i for i in range(10))
 
     graphql.answer(raw=b"nope", status=404)
