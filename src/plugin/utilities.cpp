@@ -8,6 +8,20 @@ namespace {
 const char* const kTempDir = "/tmp/zelimdb";
 const char* const kBlankPicture = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/blank.png";
 
+// Runs f on each item of a Python iterable as the iteration yields it (results that arrive one
+// by one are handled at once, not collected first).
+template <class F> void for_each_item(const py::Ref& iterable, F f) {
+    py::Ref it = py::builtin("iter")(iterable);
+    for (;;) {
+        PyObject* item = PyIter_Next(it.get());
+        if (!item) {
+            if (PyErr_Occurred()) py::throw_pending();
+            return;
+        }
+        f(py::Ref::steal(item));
+    }
+}
+
 py::Ref createTempdir(py::Call& c) {
     try {
         c.global("os").call("makedirs", kTempDir);
@@ -79,18 +93,11 @@ py::Ref fetch_url(py::Call& c) {
         py::Ref partial = join({os.call("fspath", path), py::str("."), os.call("urandom", 6).call("hex"), py::str(".part")});
         py::Ref f = py::builtin("open")(partial, "xb");
         try {
-            py::Ref it = py::builtin("iter")(answer);
             long long written = 0;
-            for (;;) {
-                PyObject* chunk = PyIter_Next(it.get());
-                if (!chunk) {
-                    if (PyErr_Occurred()) py::throw_pending();
-                    break;
-                }
-                py::Ref data = py::Ref::steal(chunk);
+            for_each_item(answer, [&](const py::Ref& data) {
                 written += data.len();
                 f.call("write", data);
-            }
+            });
             f.call("close");
             // A connection that ends early is not always reported by the HTTP client: compare
             // with the announced length when the body was sent as it is stored.
@@ -122,21 +129,13 @@ py::Ref fetch_url(py::Call& c) {
 py::Ref skini_slike(py::Call& c) {
     py::Ref pool = c.global("ThreadPool")(8);
     try {
-        py::Ref results = pool.call("imap_unordered", c.global("fetch_url"), c[0]);
-        py::Ref it = py::builtin("iter")(results);
-        for (;;) {
-            PyObject* path = PyIter_Next(it.get());
-            if (!path) {
-                if (PyErr_Occurred()) py::throw_pending();
-                break;
-            }
-            py::Ref p = py::Ref::steal(path);
+        for_each_item(pool.call("imap_unordered", c.global("fetch_url"), c[0]), [](const py::Ref& path) {
             try {
-                py::print(p);
+                py::print(path);
             } catch (const py::Error& e) {
                 if (!is_exception(e)) throw;
             }
-        }
+        });
     } catch (...) {
         pool.call("terminate");
         throw;
