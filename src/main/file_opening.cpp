@@ -26,6 +26,13 @@ bool in_list(const py::Call& c, const char* list_name, const py::Ref& extension)
     return c.global(list_name).contains(extension);
 }
 
+// The file's folder: the path up to its last "/", without that "/" unless the folder is "/".
+py::Ref folder_of(const py::Ref& filename) {
+    py::Ref parts = filename.call("rpartition", "/");
+    py::Ref before = parts.item(Py_ssize_t(0));
+    return before.truthy() ? before : parts.item(Py_ssize_t(1));
+}
+
 py::Ref row(const py::Ref& label, const char* key) { return py::tuple({label, py::str(key)}); }
 
 // A film setting read in a guarded way: any failure gives the fall-back.
@@ -114,7 +121,7 @@ py::Ref onFileAction(py::Call& c) {
     py::Ref naslov = path_module.call("basename", filename);
 
     if (py::eq(view::fm_setting_value(c, "showstatusinplayer"), py::True()))
-        c.set_global("SUBTILE_FOR_PLAYER", path_module.call("dirname", filename));
+        c.set_global("SUBTILE_FOR_PLAYER", folder_of(filename));
 
     py::Ref session = self.attr("session");
     if (in_list(c, "EXTENSIONS_MOVIE", extension)) {
@@ -138,13 +145,12 @@ py::Ref onFileAction(py::Call& c) {
     return py::None();
 }
 
-// tryOpenMP(self, noCreate=False): a new media-player screen, kept in the session's mediaplayer.
-// With noCreate true it only gives the screen opened last (or None). A media-player module that
-// cannot be imported gives None, which addFile reports.
+// tryOpenMP(self, noCreate=False): a new media-player screen at every call (noCreate is not
+// consulted), kept in the session's mediaplayer. A media-player module that cannot be imported
+// gives None, which addFile reports.
 py::Ref tryOpenMP(py::Call& c) {
     py::Ref self = c[0];
     py::Ref session = self.attr("session");
-    if (c[1].truthy()) return session.attr_or("mediaplayer", py::None());
     py::Ref media_player;
     try {
         media_player = py::from_import(c.globals(), "mp.mp", {"MediaPlayer"}, 1)[0];

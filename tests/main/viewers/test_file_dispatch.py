@@ -82,6 +82,24 @@ def test_status_in_player_is_the_folder_and_is_reset_for_every_file(browser, fol
     assert fm.SUBTILE_FOR_PLAYER == ""
 
 
+class RootPane:
+    """A pane on the root folder with a film selected (the machine's root is not touched)."""
+
+    def getCurrentDirectory(self):
+        return "/"
+
+    def getFilename(self):
+        return "film.mkv"
+
+
+def test_status_in_player_of_a_film_in_the_root_is_the_root(browser, player_package, fmconfig, fm):
+    fmconfig.showstatusinplayer.value = True
+    browser.screen.ACTIVE_LIST = RootPane()
+    browser.screen.onFileAction()
+    assert player_package.opened[-1][:2] == ("/film.mkv", "film.mkv")
+    assert player_package.opened[-1][7] == "/" and fm.SUBTILE_FOR_PLAYER == "/"
+
+
 def test_without_the_package_the_film_plays_in_a_new_media_player(browser, folder, no_player_package, fmconfig):
     from Plugins.SystemPlugins.FileManagerZEL.mp.mp import MediaPlayer
     fmconfig.TSplayer.value = "1"
@@ -98,6 +116,9 @@ def test_without_the_package_the_film_plays_in_a_new_media_player(browser, folde
     browser.screen.onFileAction()
     second = browser.host.session.mediaplayer
     assert second is not first and second.playlist.getServiceRefList()[0].getPath() == second_path
+    # every call opens a new one, whatever noCreate says
+    third = browser.screen.tryOpenMP(True)
+    assert third is not second and browser.host.session.mediaplayer is third
 
 
 def test_media_player_route_falls_back_to_4097(browser, folder, no_player_package, fmconfig, monkeypatch):
