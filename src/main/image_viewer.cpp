@@ -200,7 +200,7 @@ py::Ref doProcessImage(py::Call& c) {
         return py::None();
     }
     // Own size, centred on the 1920 x 1080 screen; pictures larger than it start at its edge.
-    py::Ref picture = view::host(c, "Image", "PIL.Image").call("open", filename);
+    py::Ref picture = c.global("Image").call("open", filename);
     py::Ref dimensions = picture.attr("size");
     picture.call("close");
     const long long width = dimensions.item(Py_ssize_t(0)).as_long();

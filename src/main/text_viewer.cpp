@@ -33,6 +33,14 @@ bool editable(const py::Ref& self) {
 
 py::Ref with_newline(const py::Ref& text) { return py::str(text.str() + "\n"); }
 
+// A last line without its line end gets one, so every element ends with "\n".
+void end_last_line(const py::Ref& lines) {
+    const Py_ssize_t n = lines.len();
+    if (n == 0) return;
+    py::Ref last = lines.item(n - 1);
+    if (!last.call("endswith", "\n").truthy()) lines.set_item(py::integer(n - 1), with_newline(last));
+}
+
 void open_keyboard(const py::Call& c, const py::Ref& self, const char* callback, const char* title,
                    const py::Ref& preset) {
     self.attr("session").call("openWithCallback", self.attr(callback),
@@ -117,11 +125,7 @@ py::Ref openFile(py::Call& c) {
         // Kept for writing the file back the way it was read.
         self.set_attr("fileEncoding", enc.name);
         self.set_attr("fileBom", py::bytes(enc.bom));
-        Py_ssize_t n = lines.len();
-        if (n > 0) {
-            py::Ref last = lines.item(n - 1);
-            if (!last.call("endswith", "\n").truthy()) lines.set_item(py::integer(n - 1), with_newline(last));
-        }
+        end_last_line(lines);
         try {
             py::Ref name = py::str(view::base_name(fx.str()));
             self.set_attr("samoFileName", name);
@@ -240,11 +244,7 @@ py::Ref insertAfterReturn(py::Call& c) {
     if (!vrati.truthy()) return py::None();
     try {
         py::Ref lines = lines_of(self);
-        Py_ssize_t n = lines.len();
-        if (n > 0) {
-            py::Ref last = lines.item(n - 1);
-            if (!last.call("endswith", "\n").truthy()) lines.set_item(py::integer(n - 1), with_newline(last));
-        }
+        end_last_line(lines);
         lines.call("insert", self.attr("lineNumber").attr("__add__")(1), with_newline(vrati));
         self.set_attr("IsChanged", py::True());
     } catch (const py::Error& e) {

@@ -34,9 +34,4 @@ std::string error_text(const py::Error& e);
 // The last path component (the text after the last "/"; all of it without one).
 std::string base_name(const std::string& path);
 
-// Calls a method of the object by name with positional values.
-template <class... A> py::Ref call_method(const py::Ref& obj, const char* name, A&&... a) {
-    return obj.call(name, std::forward<A>(a)...);
-}
-
 }  // namespace fm::view

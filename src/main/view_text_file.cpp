@@ -42,7 +42,7 @@ TextEncoding detect_encoding(const py::Call& c, const py::Ref& path) {
     py::Ref data = py::read_file(path, "rb");
     TextEncoding enc;
     enc.bom = leading_bom(data.as_bytes());
-    py::Ref result = host(c, "cchardet", "chardet").call("detect", data);
+    py::Ref result = c.global("cchardet").call("detect", data);
     enc.name = result.call("get", "encoding");
     // A detector that names UTF-8 for a file with the UTF-8 mark: read it without the mark, so
     // the first line does not start with it (it is written back all the same).
