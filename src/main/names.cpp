@@ -69,7 +69,7 @@ void rename_no_replace(const py::Call& c, const py::Ref& from, const py::Ref& to
 // The error box of a failed step, with the message picked from the error's text.
 void show_failure(const py::Call& c, const py::Ref& self, const py::Error& e,
                   std::initializer_list<std::pair<const char*, const char*>> known) {
-    py::Ref text = py::str(e.value() ? e.value().str() : std::string(e.what()));
+    py::Ref text = ops::error_text(e);
     const std::string s = text.str();
     for (const auto& k : known) {
         if (s.find(k.first) != std::string::npos) {

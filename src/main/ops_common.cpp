@@ -53,6 +53,8 @@ void centred_popup(const py::Ref& self, const std::vector<py::Ref>& rows, int wi
               py::kw("pos_left", "center"), py::kw("pos_top", "center"), py::kw("width_offset", width_offset));
 }
 
+py::Ref error_text(const py::Error& e) { return py::str(e.value() ? e.value().str() : std::string(e.what())); }
+
 bool read_remotes(const py::Call& c, const py::Ref& self) {
     py::Ref path = c.global("_RCLONE_CONFIG");
     try {
@@ -62,8 +64,7 @@ bool read_remotes(const py::Call& c, const py::Ref& self) {
         // A file that the INI reader cannot parse (no section header, a broken line, a
         // repeated section, bytes that are not text): the user is told instead of the key
         // doing nothing. The sections read before stay in the reader.
-        py::Ref detail = e.value() ? py::str(e.value().str()) : py::str(e.what());
-        error_box_text(c, self, join({tr(c, "The remotes file can't be read."), py::str("\n"), detail}));
+        error_box_text(c, self, join({tr(c, "The remotes file can't be read."), py::str("\n"), error_text(e)}));
         return false;
     }
 }

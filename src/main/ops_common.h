@@ -53,6 +53,9 @@ bool read_remotes(const py::Call& c, const py::Ref& self);
 // The third "/"-field of a row name of the device list (/media/Docs gives Docs).
 py::Ref third_field(const py::Ref& name);
 
+// The text form of a caught error, str() of the Python exception, as an error box shows it.
+py::Ref error_text(const py::Error& e);
+
 // Runs f; a Python error raised inside it is dropped. Returns false when one was raised.
 template <class F> bool quietly(F&& f) {
     try {

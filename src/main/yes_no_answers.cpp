@@ -42,27 +42,20 @@ void remove_source(const py::Call& c, const py::Ref& self) {
             // The file is rewritten from what it holds now, less the section: sections that the
             // shared reader still remembers from earlier readings are not brought back. Values
             // and key names are kept as written.
+            py::Ref text = py::read_file(path);
+            auto parse_into = [&](const py::Ref& parser) {
+                parser.call("read_file", py::import("io").attr("StringIO")(text), path);
+            };
             py::Ref fresh = c.global("ConfigParser")(py::kw("interpolation", py::None()));
             fresh.set_attr("optionxform", py::builtin("str"));
-            py::Ref in = py::builtin("open")(path);
-            try {
-                fresh.call("read_file", in);
-            } catch (...) {
-                ops::quietly([&] { in.call("close"); });
-                throw;
-            }
-            in.call("close");
+            parse_into(fresh);
             // The shared reader keeps accumulating what it reads, less the removed remote.
-            ops::quietly([&] {
-                py::Ref again = py::builtin("open")(path);
-                ops::quietly([&] { c.global("config_INI").call("read_file", again); });
-                again.call("close");
-            });
+            ops::quietly([&] { parse_into(c.global("config_INI")); });
             ops::quietly([&] { c.global("config_INI").call("remove_section", section); });
             if (fresh.call("remove_section", section).truthy()) replace_file(path, fresh);
         }
     } catch (const py::Error& e) {
-        failure = py::str(e.value() ? e.value().str() : std::string(e.what()));
+        failure = ops::error_text(e);
     }
     self.call("doRefresh");
     if (failure) {
