@@ -69,6 +69,9 @@ def test_titles_become_numbered_rows_and_the_count(host, imdb, graphql):
     assert (texts["mSearch"], texts["mGotoEPG"]) == ("Manual Search", "Single EPG Search")
     assert screen.getTitle() == "Confirm IMDb title"
     assert screen.skinName == "ZELimdbConfirmMovie"
+    keys = screen["actions"]
+    assert keys.contexts == ["SetupActions", "DirectionActions", "ListboxActions", "ColorActions", "InputActions"]
+    assert (sorted(keys.actions), keys.prio) == (["cancel", "green", "ok", "yellow"], -1)
 
 
 def test_malformed_entries_are_skipped_not_the_whole_answer(host, imdb, graphql, capsys):
