@@ -57,7 +57,6 @@ void report_callback_error(const py::Call& c, const py::Ref& self, const char* w
 // An error box for a save that did not happen; OK or exit on it returns to the lines.
 void report_save_failure(const py::Call& c, const py::Ref& self, const std::string& text) {
     py::print(c.global("_PLUGIN_NAME").str() + " --main--ZELPreviewTextFile--save: " + text);
-    self.set_attr("saveFailed", py::True());
     self.call("ZELdialogStart", -1, tr(c, "Error"), text, "error", false, false);
 }
 
@@ -156,6 +155,8 @@ py::Ref dialogStart(py::Call& c) {
     dialog_actions.call("execBegin");
     py::Ref dialog = self.attr("cacheDialog");
     dialog.item("actions").call("execBegin");
+    // Whether the box shown asks Yes/No: only the answer to a question may save.
+    self.set_attr("askedYesNo", py::boolean(c[6].truthy()));
     dialog.call("start", c[1], c[2], c[3], c[4], c[5], c[6]);
     return py::None();
 }
@@ -323,12 +324,8 @@ py::Ref dialogResponse(py::Call& c) {
     py::Ref answer = self.attr("cacheDialog").call("response").call("lower");
     self.call("ZELdialogStop");
     // OK on an error box (a failed save, a failed edit) asks nothing: back to the lines, with
-    // the edits kept and nothing written. A dialog that does not tell whether it asked a
-    // question is taken as asking one.
-    const bool save_failed = self.attr_or("saveFailed", py::False()).truthy();
-    self.set_attr("saveFailed", py::False());
-    py::Ref yes_no = self.attr("cacheDialog").attr_or("YesNo", py::None());
-    if (save_failed || (!yes_no.is_none() && !yes_no.truthy())) return py::None();
+    // the edits kept and nothing written.
+    if (!self.attr_or("askedYesNo", py::True()).truthy()) return py::None();
     if (py::eq(answer, py::str("yes"))) {
         if (!save(c, self)) return py::None();
     }

@@ -375,3 +375,26 @@ def test_failed_edit_is_reported_and_ok_returns_to_the_lines(host, fm, tmp_path,
     assert viewer.IsChanged is True         # exit asks whether to save
     host.keys("cancel")
     assert box.Shown and box.YesNo
+
+
+def test_yes_after_leaving_a_save_error_with_exit_saves(host, fm, fmconfig, tmp_path):
+    fmconfig.makeBackupFileOnEdit.value = False
+    folder = tmp_path / "sub"
+    folder.mkdir()
+    path = folder / "abc.txt"
+    path.write_bytes(b"a\nb\n")
+    viewer = open_viewer(host, fm, path)
+    host.keys("red")
+    path.unlink()
+    folder.rmdir()                          # the folder has gone: the rewrite fails
+    host.keys("cancel")
+    answer_save_question(host, viewer)
+    box = viewer.cacheDialog
+    assert box.Shown and not box.YesNo and host.current is viewer
+    host.keys("cancel")                     # exit on the error box: back to the lines
+    assert not box.Shown
+    folder.mkdir()
+    host.keys("cancel")
+    answer_save_question(host, viewer)      # this Yes writes the file
+    assert path.read_bytes() == b"b\n"
+    assert host.current is not viewer
