@@ -1,11 +1,10 @@
 // ZELmain.cancel, About, getPluginVersion and Info: the EXIT, blue and info keys.
+#include "screen_helpers.h"
 #include "zelmain.h"
 
 namespace fm {
 
 namespace {
-
-py::Ref concat(const py::Ref& a, const py::Ref& b) { return py::Ref::steal(PyNumber_Add(a.get(), b.get())); }
 
 // The package whose installed version the About box shows.
 const char* const kVersionQuery = "opkg list-installed enigma2-plugin-systemplugins-filemanager-zel";

@@ -1,6 +1,7 @@
 // ZELmain.writeNivrarCloud and ZELmain._ensure_rclone_fuse: the cloud-remotes file with the two
 // read-only remotes of the image server, and the fusermount3 name that newer rclone looks for.
 #include "file_replace.h"
+#include "screen_helpers.h"
 #include "zelmain.h"
 
 #ifndef ZEL_IMAGE_SERVER_HOST
@@ -10,8 +11,6 @@
 namespace fm {
 
 namespace {
-
-py::Ref concat(const py::Ref& a, const py::Ref& b) { return py::Ref::steal(PyNumber_Add(a.get(), b.get())); }
 
 // Host name of the image server: the module-level _IMAGE_SERVER_HOST when the module has one,
 // else the host chosen when the module was built.

@@ -3,6 +3,7 @@
 //
 // newRefresh and calculateSize run on worker threads. They only read the screen; every change
 // of the screen (pane refreshes, marquee, message boxes) is handed to the interface thread.
+#include "screen_helpers.h"
 #include "zelmain.h"
 
 #include <cmath>
@@ -112,12 +113,10 @@ py::Ref calculateSize(py::Call& c) {
         return py::None();
     }
     py::Ref size = du_size_text(fields[0].call("decode", "utf-8", "replace"));
-    py::Ref message = py::Ref::steal(PyNumber_Add(tr("The size is").get(), py::str(": ").get()));
-    message = py::Ref::steal(PyNumber_Add(message.get(), size.get()));
+    py::Ref message = concat(concat(tr("The size is"), py::str(": ")), size);
     py::Ref complaint = first_lines(error_output, kMaxLinesUnderSize);
     if (r.status != 0 && complaint.truthy()) {
-        message = py::Ref::steal(PyNumber_Add(message.get(), py::str("\n").get()));
-        message = py::Ref::steal(PyNumber_Add(message.get(), complaint.get()));
+        message = concat(concat(message, py::str("\n")), complaint);
     }
     post_result_box(self, c.globals(), tr("Finished"), message, "information");
     return py::None();

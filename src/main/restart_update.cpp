@@ -1,12 +1,11 @@
 // ZELmain.restartMe, doCheckUpdate, askToUpdate and doUpdate: the yellow key's restart and the
 // self-update through the package manager.
+#include "screen_helpers.h"
 #include "zelmain.h"
 
 namespace fm {
 
 namespace {
-
-py::Ref concat(const py::Ref& a, const py::Ref& b) { return py::Ref::steal(PyNumber_Add(a.get(), b.get())); }
 
 // The package the update looks for: "enigma2-plugin-extensions-" + the plug-in name, lower-cased.
 py::Ref update_package(const py::Call& c) {
