@@ -178,3 +178,25 @@ def test_remove_source_without_a_file_creates_none(remote_row):
     fm.screen.ACTIVE_LIST.getFilename = lambda: "/media/Gone/"
     fm.answer(yes=True)
     assert not os.path.exists(fm.main._RCLONE_CONFIG) and not fm.box.Shown
+
+
+def test_refresh_about_properties_and_overlays(fm, tree):
+    tree(fm.left, {"a.txt": "x"})
+    fm.screen.doRefresh()
+    (fm.left / "late.txt").write_text("y")           # shown only after a refresh
+    offer(fm, "refresh")
+    assert any(r[0][0] == "late.txt" for r in fm.active.list)
+    fm.select("a.txt")
+    path = str(fm.left / "a.txt")
+    offer(fm, "kompresija_preview_files")
+    assert fm.screen.cacheDialogArchiverViewer.started[-1] == (path, "preview")
+    fm.host.press("cancel")
+    fm.screen.filename_to_get_info, fm.screen.extension = path, "txt"
+    offer(fm, "get_regular_file_info")
+    assert fm.screen.cacheDialogFileInfo.started[-1] == (path, True, "txt")
+    fm.host.press("cancel")
+    offer(fm, "properties")                          # Info() on a plain file: the same overlay
+    assert len(fm.screen.cacheDialogFileInfo.started) == 2
+    fm.host.press("cancel")
+    offer(fm, "about")
+    assert fm.box.Shown and fm.last_box["YesNo"] is False

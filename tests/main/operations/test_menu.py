@@ -109,3 +109,16 @@ def test_unreadable_remotes_file_shows_an_error_instead_of_a_dead_key(files):
     assert box["title"] == "Error" and box["ikona"] == "error" and not box["YesNo"]
     assert box["message"].startswith("The remotes file can't be read.")
     assert fm.box.Shown
+
+
+def test_folder_listing_never_gets_the_remote_rows(files):
+    # A folder row whose path's third "/"-field is a section name, in a pane showing a folder.
+    fm = files
+    import os
+    folder = str(fm.left / "sub") + "/"
+    remotes = fm.main._RCLONE_CONFIG
+    os.makedirs(os.path.dirname(remotes))
+    with open(remotes, "w") as f:
+        f.write("[%s]\ntype = webdav\n" % folder.split("/")[2])
+    fm.select(folder)
+    assert fm.menu() == BOTH_IN_FOLDERS

@@ -30,20 +30,20 @@ def test_sub_menu_rows(fm, tree):
     assert mode(fm.left / "a") == 0o644
 
 
-@pytest.mark.parametrize("key, bits", [("444", 0o444), ("755", 0o755), ("777", 0o777), ("644", 0o644)])
-def test_mode_of_a_hostile_file_only(fm, tree, hostile, key, bits):
+@pytest.mark.parametrize("key, bits, which", [("444", 0o444, 2), ("755", 0o755, 3), ("777", 0o777, 4), ("644", 0o644, 1)])
+def test_mode_of_a_hostile_file_only(fm, tree, hostile, key, bits, which):
     names = {n: "x" for n in hostile}
     tree(fm.left, names)
     for n in hostile:
         os.chmod(fm.left / n, 0o600)
     fm.screen.doRefresh()
-    target = hostile[4]                      # "-rf leading dash.txt"
+    target = hostile[which]                  # "$(touch PWNED).txt", "semi;colon ...", "-rf ...", quotes
     fm.select(target)
     run_key(fm, key)
     assert fm.screen.fajl_ili_folder == str(fm.left / target)
     assert mode(fm.left / target) == bits
     assert all(mode(fm.left / n) == 0o600 for n in hostile if n != target)
-    assert not os.path.exists(fm.left / "PWNED") and fm.box.history == []
+    assert not os.path.exists(fm.left / "PWNED") and not os.path.exists("PWNED") and fm.box.history == []
 
 
 def test_folder_is_changed_recursively(fm, tree):

@@ -3,7 +3,8 @@ tests run as root, for whom permission bits do not refuse a write)."""
 import json
 import pathlib
 
-CHILD = r'''
+# The child's start: the shared harness and the driving helpers.
+PRELUDE = r'''
 import json, os, subprocess, sys
 import importlib.util
 spec = importlib.util.spec_from_file_location("harness", %(tests)r + "/conftest.py")
@@ -12,6 +13,9 @@ spec.loader.exec_module(harness)
 sys.path.insert(0, %(here)r)
 import standin
 from drive import open_fm
+'''
+
+CHILD = PRELUDE + r'''
 ro, rw, remotes = %(ro)r, %(rw)r, %(remotes)r
 subprocess.run(["mount", "--bind", ro, ro], check=True)
 subprocess.run(["mount", "-o", "remount,bind,ro", ro], check=True)
@@ -97,3 +101,35 @@ def test_read_only_refusals(run_isolated, tmp_path):
     assert rs["box"]["title"] == "Error" and rs["box"]["message"].startswith("The remotes file could not be changed.")
     assert rs["shown"] and rs["text"] == "[Docs]\ntype = webdav\n\n[Keep]\ntype = http\n\n"
     assert remotes.read_text() == "[Docs]\ntype = webdav\n\n[Keep]\ntype = http\n\n"
+
+
+MOUNTED_RENAME = PRELUDE + r'''
+left, right, mnt = %(left)r, %(right)r, %(mnt)r
+subprocess.run(["mount", "--bind", mnt, mnt], check=True)
+host = harness.Host(standin.reset())
+fm = open_fm(host, left, right, %(remotes)r)
+fm.select(mnt + "/")
+fm.screen.ZELdialogPopUpMenuStart(rows=1, text_in_rows=[("x", "rename")])
+fm.choose("rename")
+host.current.setText("renamed")
+host.press("save")
+host.run_pending()
+print("RESULT" + json.dumps({"box": fm.last_box, "selected": fm.active.getFilename(),
+                             "exists": os.path.isdir(mnt)}))
+'''
+
+
+def test_rename_of_a_mount_point_is_refused_and_the_cursor_stays(run_isolated, tmp_path):
+    left, right = tmp_path / "left", tmp_path / "right"
+    mnt = left / "mounted"
+    for d in (left, right, mnt):
+        d.mkdir()
+    (left / "a.txt").write_text("a")
+    here = pathlib.Path(__file__).parent
+    code = MOUNTED_RENAME % {"tests": str(here.parent.parent), "here": str(here), "left": str(left),
+                             "right": str(right), "mnt": str(mnt), "remotes": str(tmp_path / "rclone.conf")}
+    r = run_isolated(code, timeout=60)
+    assert r.returncode == 0, r.stdout + r.stderr
+    out = json.loads(r.stdout.split("RESULT", 1)[1])
+    assert (out["box"]["title"], out["box"]["message"]) == ("Error", "Not allowed on mounted folder/drive.")
+    assert out["exists"] and out["selected"] == str(mnt) + "/" and not (left / "renamed").exists()
