@@ -6,7 +6,7 @@
 
 namespace seeker {
 
-// The request header set sent with every download.
+// The user-agent value of the module's `headers`, sent with every download.
 extern const char* const kUserAgent;
 
 // Defines `search_subtitles` in the module namespace `g`.
