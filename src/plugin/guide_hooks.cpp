@@ -120,7 +120,7 @@ Ref searchReturn(Call& c) {
         }
     }
     // The auto-start screen cleans the name; it gets it exactly as the host gave it.
-    if (name.is_str() && name.len() > 0) self.attr("session").call("open", c.global("ZELimdbAutoStart"), name);
+    if (is_nonempty_text(name)) self.attr("session").call("open", c.global("ZELimdbAutoStart"), name);
     return py::None();
 }
 

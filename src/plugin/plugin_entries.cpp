@@ -12,10 +12,8 @@ using py::Call;
 using py::Ref;
 using py::kw;
 
-// a + "..." with Python's semantics.
-Ref with_ellipsis(const Ref& a) { return Ref::steal(PyNumber_Add(a.get(), py::str("...").get())); }
-
-bool is_nonempty_text(const Ref& v) { return v && v.is_str() && v.len() > 0; }
+// a + "..." (added after translation).
+Ref with_ellipsis(const Ref& a) { return joined(a, py::str("...")); }
 
 // Plugins(**kwargs): the four descriptors, translated anew at every call.
 Ref Plugins(Call& c) {
