@@ -62,6 +62,10 @@ def test_message_box_yes_no_and_timeout(host):
     assert box.Shown
     host.advance(0.2)
     assert not box.Shown and box.history[-1]["title"] == "Skin Info"
+    # Deleted while a duration runs: the timer is stopped with it (nothing fires on the empty box).
+    box.start(7000, "Skin Info", "text", "information", False)
+    host.session.deleteDialog(box)
+    host.advance(8)
 
 
 def test_popup_skips_separators(host):

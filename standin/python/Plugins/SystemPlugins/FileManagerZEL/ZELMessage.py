@@ -43,6 +43,8 @@ class ZELMessage(Screen):
         self.timer = eTimer()
         self.timer.callback.append(self.stop)
         self.onLayoutFinish.append(self.hide)
+        # A box deleted while its duration runs must not be hidden by the timer afterwards.
+        self.onClose.append(self.timer.stop)
 
     def start(self, duration, title, message, ikona="question", red=False, YesNo=False):
         self.timer.stop()
