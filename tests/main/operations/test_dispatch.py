@@ -200,3 +200,20 @@ def test_refresh_about_properties_and_overlays(fm, tree):
     fm.host.press("cancel")
     offer(fm, "about")
     assert fm.box.Shown and fm.last_box["YesNo"] is False
+
+
+def test_install_rclone_after_yes_with_the_box_already_closed(fm, monkeypatch):
+    from Plugins.SystemPlugins.FileManagerZEL.pack import packinstall
+    shown_when_made = []
+    real = packinstall.InstallSomething
+
+    def made(session, names):                       # the real stand-in, noting the box's state
+        shown_when_made.append(fm.box.Shown)
+        return real(session, names)
+
+    monkeypatch.setattr(fm.main, "InstallSomething", made)
+    fm.screen.popup_response1 = "install_rclone"
+    fm.screen.ZELdialogStart(-1, "Install rclone", "install?", YesNo=True)
+    fm.answer(yes=True)
+    assert shown_when_made == [False] and packinstall.calls[-1] == (["rclone"], "__installRST__", {})
+    assert isinstance(fm.screen.InstallNesto, real)
