@@ -31,7 +31,7 @@ py::Ref About(py::Call& c) {
     const py::Ref& self = c[0];
     py::Ref title = c.global("_FOLDER_NAME").call("replace", "ZEL", "-ZEL");
     py::Ref version = self.call("getPluginVersion");
-    py::Ref message = concat(concat(concat(py::str("v. "), version), py::str("\nNivra - ")), c.global("_GODINA"));
+    py::Ref message = py::add(py::add(py::add(py::str("v. "), version), py::str("\nNivra - ")), c.global("_GODINA"));
     self.call("ZELdialogStart", -1, title, message, py::kw("ikona", "information"), py::kw("red", false),
               py::kw("YesNo", false));
     return py::None();
@@ -67,7 +67,7 @@ py::Ref Info(py::Call& c) {
         filename = pane.call("getFilename");
         extension = py::str("");
     } else {
-        filename = concat(pane.call("getCurrentDirectory"), pane.call("getFilename"));
+        filename = py::add(pane.call("getCurrentDirectory"), pane.call("getFilename"));
         extension = filename.call("split", ".").item(-1).call("lower");
     }
     self.set_attr("extension", extension);

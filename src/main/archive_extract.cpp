@@ -10,8 +10,6 @@
 namespace fm {
 namespace {
 
-using ops::concat;
-using ops::tr;
 
 // Attributes of the screen that carry one extraction from extract to run_after.
 constexpr const char* kArchiveAttr = "extract_archive";

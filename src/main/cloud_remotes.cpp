@@ -58,12 +58,12 @@ void make_folder_chain(const py::Call& c, const py::Ref& os, const py::Ref& fold
         size_t first = (!pieces.empty() && !pieces[0].truthy()) ? 1 : 0;
         py::Ref path = py::str("");
         for (size_t i = first; i < pieces.size(); ++i) {
-            path = concat(concat(path, py::str("/")), pieces[i]);
+            path = py::add(py::add(path, py::str("/")), pieces[i]);
             if (!os.attr("path").call("exists", path).truthy()) os.call("mkdir", path);
         }
     } catch (const py::Error& e) {
         if (e.matches(PyExc_OSError)) return;
-        py::print(concat(c.global("_PLUGIN_NAME"), py::str(" --main--ZELMain--writeNivrarCloud: ")).str() +
+        py::print(py::add(c.global("_PLUGIN_NAME"), py::str(" --main--ZELMain--writeNivrarCloud: ")).str() +
                   e.value().str());
     }
 }
@@ -96,9 +96,9 @@ py::Ref ensure_rclone_fuse(py::Call& c) {
     if (!exists("/usr/bin/fusermount").truthy()) return py::None();
     try {
         os.call("symlink", "/usr/bin/fusermount", "/usr/bin/fusermount3");
-        py::print(concat(c.global("_PLUGIN_NAME"), py::str(" - fusermount3 symlink created")));
+        py::print(py::add(c.global("_PLUGIN_NAME"), py::str(" - fusermount3 symlink created")));
     } catch (const py::Error& e) {
-        py::print(concat(c.global("_PLUGIN_NAME"), py::str(" - failed to create fusermount3 symlink:")), e.value());
+        py::print(py::add(c.global("_PLUGIN_NAME"), py::str(" - failed to create fusermount3 symlink:")), e.value());
     }
     return py::None();
 }

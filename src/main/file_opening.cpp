@@ -12,7 +12,6 @@ namespace fm {
 
 namespace {
 
-using view::tr;
 
 // Endings of transport streams: these films take the service type of the TSplayer setting.
 bool is_transport_stream(const std::string& ext) {

@@ -13,7 +13,6 @@ namespace fm {
 namespace image_view {
 namespace {
 
-using view::tr;
 
 py::Ref pixmap_path(const py::Call& c, const char* picture) {
     return py::str(c.global("_PLUGIN_PATH").str() + "/skin/images/" + picture);

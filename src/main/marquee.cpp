@@ -77,7 +77,7 @@ py::Ref start_animate(py::Call& c) {
     }
     self.item("anim").call("setText", name);
     self.set_attr("vrti", py::False());
-    self.set_attr("anim_text_to_draw", concat(name, py::str(kGap)));
+    self.set_attr("anim_text_to_draw", py::add(name, py::str(kGap)));
     self.set_attr("anim_index", py::integer(0));
     self.call("animate_text", false);
     stop_marquee_timer(self);
@@ -116,7 +116,7 @@ py::Ref animate_text(py::Call& c) {
     }
     py::Ref index = self.attr("anim_index");
     py::Ref slice = py::builtin("slice");
-    py::Ref rotated = concat(ring.item(slice(index, py::None())), ring.item(slice(py::None(), index)));
+    py::Ref rotated = py::add(ring.item(slice(index, py::None())), ring.item(slice(py::None(), index)));
     self.item("anim").call("setText", rotated);
     long long next = index.as_long() + 1;
     if (next >= length) next = 0;

@@ -12,7 +12,6 @@ namespace fm {
 namespace media_view {
 namespace {
 
-using view::tr;
 
 std::string wait_text(const py::Call& c) {
     return view::tr_text(c, "Getting detailed media info. This need a few seconds, depends on streams/containers/cpu, etc") +
@@ -159,9 +158,9 @@ py::Ref execute(py::Call& c) {
     if (r.status != 0) {
         py::print("Error: failed to execute command:", mask_credentials(c[1]));
         py::print(mask_credentials(py::bytes(r.err)));
-        return py::bytes(r.err).call("decode", "utf-8", "replace");
+        return py::decode_utf8_lossy(r.err);
     }
-    return py::bytes(r.out).call("decode", "utf-8", "replace");
+    return py::decode_utf8_lossy(r.out);
 }
 
 }  // namespace

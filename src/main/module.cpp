@@ -84,7 +84,7 @@ py::Ref getScale(py::Call& c) { return c.global("AVSwitch")().call("getFramebuff
 
 // skinfile and skin of a screen class: the plug-in folder text followed by `name`.
 void add_layout(py::ClassBuilder& cls, const py::Ref& g, const char* name) {
-    py::Ref skinfile = concat(g.item("_PLUGIN_PATH"), py::str(name));
+    py::Ref skinfile = py::add(g.item("_PLUGIN_PATH"), py::str(name));
     cls.attr("skinfile", skinfile);
     cls.attr("skin", py::read_file(skinfile));
 }
@@ -95,7 +95,7 @@ void print_width_line(const py::Ref& g) {
     const char* tail = width >= 1920   ? " - skin 1080p... ok"
                        : width == 1280 ? " - skin 720p... ne bum islo"
                                        : " - skin je ispod 720p... ne bum islo";
-    py::print(concat(g.item("_PLUGIN_NAME"), py::str(tail)));
+    py::print(py::add(g.item("_PLUGIN_NAME"), py::str(tail)));
 }
 
 void setup(const py::Ref& module) {

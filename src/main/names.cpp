@@ -12,8 +12,6 @@
 namespace fm {
 namespace {
 
-using ops::concat;
-using ops::tr;
 
 void open_keyboard(const py::Call& c, const py::Ref& self, const char* callback, const py::Ref& text) {
     self.attr("session").call("openWithCallback", self.attr(callback), c.global("VirtualKeyBoard"),
@@ -24,7 +22,7 @@ void open_keyboard(const py::Call& c, const py::Ref& self, const char* callback,
 bool nothing_entered(const py::Ref& vrati) { return !vrati || vrati.is_none() || !vrati.truthy(); }
 
 py::Ref new_path(const py::Ref& self, const py::Ref& vrati) {
-    return concat(self.attr("ACTIVE_LIST").call("getCurrentDirectory"), vrati);
+    return py::add(self.attr("ACTIVE_LIST").call("getCurrentDirectory"), vrati);
 }
 
 // Raises the OSError that os.rename would raise for this failure (same type and text).

@@ -22,8 +22,8 @@ void offer_network_source(const py::Call& c, const py::Ref& self) {
         return;
     }
     py::Ref lista = py::list({
-        row(concat(tr(c, "Local network"), py::str(" (NFS/Samba)")), "add_local_network_path"),
-        row(concat(tr(c, "Remote network"), py::str(" (https, (s)ftp, WebDEV, mega...)")), "add_remote_network_path"),
+        row(py::add(tr(c, "Local network"), py::str(" (NFS/Samba)")), "add_local_network_path"),
+        row(py::add(tr(c, "Remote network"), py::str(" (https, (s)ftp, WebDEV, mega...)")), "add_remote_network_path"),
     });
     self.call("ZELdialogPopUpMenuStart", py::kw("rows", lista.len()), py::kw("text_in_rows", lista),
               py::kw("height", 70), py::kw("width", "auto"), py::kw("pos_left", "center"),

@@ -7,8 +7,6 @@
 namespace fm {
 namespace {
 
-using ops::concat;
-using ops::tr;
 
 struct RowDef {
     const char* label;

@@ -19,7 +19,7 @@ void error_box_text(const py::Call& c, const py::Ref& self, const py::Ref& messa
 
 py::Ref join(std::initializer_list<py::Ref> parts) {
     py::Ref out = py::str("");
-    for (const auto& p : parts) out = concat(out, p);
+    for (const auto& p : parts) out = py::add(out, p);
     return out;
 }
 
@@ -30,7 +30,7 @@ bool writable(const py::Call& c, const py::Ref& path) {
 }
 
 py::Ref entry_path(const py::Ref& pane) {
-    return concat(pane.call("getCurrentDirectory"), pane.call("getFilename"));
+    return py::add(pane.call("getCurrentDirectory"), pane.call("getFilename"));
 }
 
 py::Ref item_path(const py::Ref& self) {
@@ -41,7 +41,7 @@ py::Ref item_path(const py::Ref& self) {
 
 py::Ref row(const py::Call& c, const char* label, const char* key, const char* suffix) {
     py::Ref shown = tr(c, label);
-    if (*suffix) shown = concat(shown, py::str(suffix));
+    if (*suffix) shown = py::add(shown, py::str(suffix));
     return py::tuple({shown, py::str(key)});
 }
 

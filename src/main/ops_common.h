@@ -2,18 +2,13 @@
 // pop-up rows and the remotes file.
 #pragma once
 #include "pyglue.h"
+#include "screen_helpers.h"
 
 #include <string>
 #include <vector>
 
 namespace fm {
 namespace ops {
-
-// The plug-in's translation function `_`, read from the module's globals when used.
-inline py::Ref tr(const py::Call& c, const char* text) { return c.global("_")(text); }
-
-// Text concatenation with Python's str + str.
-inline py::Ref concat(const py::Ref& a, const py::Ref& b) { return py::Ref::steal(PyNumber_Add(a.get(), b.get())); }
 
 // A message box through the screen's hand-over, shown until dismissed (duration -1, red false).
 // `title` and `message` are shown as given: callers translate the fixed sentences.

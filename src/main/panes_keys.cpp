@@ -103,12 +103,12 @@ py::Ref layoutFinished(py::Call& c) {
 
     py::Ref picture = c.global("LoadPixmap")(
         py::kw("cached", true),
-        py::kw("path", concat(c.global("_PLUGIN_PATH"), py::str("/skin/images/left-right.png"))));
+        py::kw("path", py::add(c.global("_PLUGIN_PATH"), py::str("/skin/images/left-right.png"))));
     self.item("arrow").attr("instance").call("setPixmap", picture);
     self.call("setTitle", c.global("_PLUGIN_NAME"));
 
     if (c.global("size_width").as_long() < 1920) {
-        py::Ref message = concat(concat(concat(concat(tr(c, "For the best view of"), py::str(" ")),
+        py::Ref message = py::add(py::add(py::add(py::add(tr(c, "For the best view of"), py::str(" ")),
                                                c.global("_PLUGIN_NAME")),
                                         py::str(" ")),
                                  tr(c, "please install some of FullHD skins"));

@@ -37,7 +37,7 @@ py::Ref fit(const py::Ref& label, py::Ref& path) {
     for (long long i = 0; i < n; ++i) {
         std::vector<py::Ref> rest(parts.begin() + i, parts.end());
         py::Ref candidate =
-            concat(py::str("/" + repeat(".../", i > 1 ? i - 1 : 0)), slash.call("join", py::list(rest)));
+            py::add(py::str("/" + repeat(".../", i > 1 ? i - 1 : 0)), slash.call("join", py::list(rest)));
         if (text_width(label, candidate) <= available) return candidate;
     }
 
@@ -47,7 +47,7 @@ py::Ref fit(const py::Ref& label, py::Ref& path) {
     const Py_ssize_t last_len = last.len();
     for (Py_ssize_t j = 0; j < last_len; ++j) {
         py::Ref tail = slice_from(last, j);
-        if (text_width(label, tail) < available - prefix_width) return concat(prefix, tail);
+        if (text_width(label, tail) < available - prefix_width) return py::add(prefix, tail);
     }
     return path;
 }

@@ -8,8 +8,6 @@
 namespace fm {
 namespace {
 
-using ops::concat;
-using ops::tr;
 
 constexpr long long kTextSizeLimit = 20971520;  // bigger text files are opened only after a question
 

@@ -17,10 +17,6 @@ namespace {
 constexpr int kMaxErrorLines = 5;
 constexpr int kMaxLinesUnderSize = 1;
 
-py::Ref decode_utf8(const std::string& data) {
-    return py::bytes(data).call("decode", "utf-8", "replace");
-}
-
 // The first `max_lines` non-empty lines of an error text, without trailing white space.
 py::Ref first_lines(const py::Ref& text, int max_lines) {
     std::vector<py::Ref> kept;
@@ -105,7 +101,7 @@ py::Ref calculateSize(py::Call& c) {
     py::ProcessResult r = py::run_shell("du -sh " + py::shell_quote(path));
 
     std::vector<py::Ref> fields = py::bytes(r.out).call("split").to_vector();
-    py::Ref error_output = decode_utf8(r.err);
+    py::Ref error_output = py::decode_utf8_lossy(r.err);
     if (fields.empty()) {
         py::Ref error_text = first_lines(error_output, kMaxErrorLines);
         py::Ref message = error_text.truthy() ? error_text : tr("The size could not be calculated");
@@ -113,10 +109,10 @@ py::Ref calculateSize(py::Call& c) {
         return py::None();
     }
     py::Ref size = du_size_text(fields[0].call("decode", "utf-8", "replace"));
-    py::Ref message = concat(concat(tr("The size is"), py::str(": ")), size);
+    py::Ref message = py::add(py::add(tr("The size is"), py::str(": ")), size);
     py::Ref complaint = first_lines(error_output, kMaxLinesUnderSize);
     if (r.status != 0 && complaint.truthy()) {
-        message = concat(concat(message, py::str("\n")), complaint);
+        message = py::add(py::add(message, py::str("\n")), complaint);
     }
     post_result_box(self, c.globals(), tr("Finished"), message, "information");
     return py::None();

@@ -9,7 +9,7 @@ namespace {
 
 // The package the update looks for: "enigma2-plugin-extensions-" + the plug-in name, lower-cased.
 py::Ref update_package(const py::Call& c) {
-    return concat(py::str("enigma2-plugin-extensions-"), c.global("_PLUGIN_NAME").call("lower"));
+    return py::add(py::str("enigma2-plugin-extensions-"), c.global("_PLUGIN_NAME").call("lower"));
 }
 
 }  // namespace

@@ -8,11 +8,7 @@ namespace fm {
 
 // The plug-in's translation function `_`, read from the module's globals when used.
 inline py::Ref tr(const py::Call& c, const char* text) { return c.global("_")(text); }
-
-// Text concatenation with Python's str + str (the operands must be texts).
-inline py::Ref concat(const py::Ref& a, const py::Ref& b) {
-    return py::Ref::steal(PyNumber_Add(a.get(), b.get()));
-}
+inline py::Ref tr(const py::Call& c, const std::string& text) { return c.global("_")(text); }
 
 // The settings section `filemanagerzel` of the host's configuration tree (may raise).
 inline py::Ref fm_settings(const py::Call& c) {

@@ -92,7 +92,7 @@ py::Ref dajConfig(py::Call& c) {
         try {
             c.global("rCloud").call("mount");
         } catch (const py::Error& e) {
-            py::print(concat(c.global("_PLUGIN_NAME"), py::str(" - cloud mount failed:")),
+            py::print(py::add(c.global("_PLUGIN_NAME"), py::str(" - cloud mount failed:")),
                       py::builtin("str")(e.value()));
         }
     }

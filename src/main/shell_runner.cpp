@@ -7,10 +7,6 @@ namespace fm {
 namespace {
 
 // bytes -> str as UTF-8; bytes that are not UTF-8 become U+FFFD, so callers always get a text.
-py::Ref decode_utf8(const std::string& data) {
-    return py::bytes(data).call("decode", "utf-8", "replace");
-}
-
 }  // namespace
 
 // execute(self, cmd): runs cmd through /bin/sh and waits for it. Output and error text are read
@@ -24,10 +20,10 @@ py::Ref execute(py::Call& c) {
     if (line.find('\0') != std::string::npos) py::raise(PyExc_ValueError, "embedded null byte");
     py::ProcessResult r = py::run_shell(line);
     if (r.status < 0) py::raise(PyExc_OSError, "execute: cannot start /bin/sh for: " + cmd.as_text());
-    if (r.status == 0) return decode_utf8(r.out);
+    if (r.status == 0) return py::decode_utf8_lossy(r.out);
     py::print("Error: failed to execute command:", cmd);
     py::print(py::bytes(r.err));  // printed in its b'...' form, as the raw bytes
-    return decode_utf8(r.err);
+    return py::decode_utf8_lossy(r.err);
 }
 
 // human_size(self, n, pow=0, b=1024, u='B', pre=['', 'Ki', ... 'Yi']): the arithmetic and the

@@ -19,7 +19,6 @@ namespace fm {
 namespace text_view {
 namespace {
 
-using view::tr;
 
 const char* const kClassName = "ZELPreviewTextFile";
 
@@ -290,7 +289,7 @@ bool make_backup(const py::Ref& file_name, std::string& why) {
     py::ProcessResult r = py::run_shell("cp " + py::shell_quote(path) + " " + py::shell_quote(path + ".bak"));
     if (r.status == 0) return true;
     why = r.status < 0 ? std::string("cp could not be started")
-                       : py::bytes(r.err).call("decode", "utf-8", "replace").str();
+                       : py::decode_utf8_lossy(r.err).str();
     while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
     return false;
 }

@@ -8,8 +8,6 @@ py::Ref host(const py::Call& c, const char* name, const char* module) {
     return py::import(module).attr(name);
 }
 
-py::Ref tr(const py::Call& c, const std::string& text) { return c.global("_")(text); }
-
 std::string tr_text(const py::Call& c, const std::string& text) { return tr(c, text).str(); }
 
 py::Ref fm_setting(const py::Call& c, const char* name) {

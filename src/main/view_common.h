@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pyglue.h"
+#include "screen_helpers.h"
 
 namespace fm::view {
 
@@ -14,8 +15,6 @@ namespace fm::view {
 // imported from the host module that defines it.
 py::Ref host(const py::Call& c, const char* name, const char* module);
 
-// _(text): the plug-in's translation function.
-py::Ref tr(const py::Call& c, const std::string& text);
 std::string tr_text(const py::Call& c, const std::string& text);
 
 // The setting object config.plugins.filemanagerzel.<name> (its .value is the setting's value).

@@ -10,8 +10,6 @@
 namespace fm {
 namespace {
 
-using ops::concat;
-using ops::tr;
 
 // True while the box on screen asks a Yes/No question. A message box that does not say what it
 // shows is taken as a question; the cleared pending key still keeps a repeat out.

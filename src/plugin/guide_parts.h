@@ -6,9 +6,6 @@
 
 namespace imdb {
 
-// a + b with Python's semantics (texts join): titles and descriptor names built from a fixed
-// text and a translated or read one.
-inline py::Ref joined(const py::Ref& a, const py::Ref& b) { return py::Ref::steal(PyNumber_Add(a.get(), b.get())); }
 // A name worth searching: a text that is not empty.
 inline bool is_nonempty_text(const py::Ref& v) { return v && v.is_str() && v.len() > 0; }
 

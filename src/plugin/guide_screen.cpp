@@ -68,7 +68,7 @@ Ref LayoutFinished(Call& c) {
     const Ref& self = c[0];
     c.global("createTempdir")();
     // Product name and version line are shown as they are.
-    self.call("setTitle", joined(py::str("IMDb-ZEL - "), c.global("version")));
+    self.call("setTitle", py::add(py::str("IMDb-ZEL - "), c.global("version")));
     self.item("description").call("setText", tr(c, "Choose an event and press OK"));
     self.item("Favorites").call("setText", tr(c, "Favorites"));
     self.item("subTitle").call("setText", tr(c, "Single EPG Search"));
@@ -83,7 +83,7 @@ Ref KreirajEPGlist(Call& c) {
     Ref current = self.attr("currentService");
     list.call("recalcEntrySize");
     self.item("Service").call("newService", current.attr("ref"));
-    self.attr("instance").call("setTitle", joined(py::str("IMDB selection - "), current.call("getServiceName")));
+    self.attr("instance").call("setTitle", py::add(py::str("IMDB selection - "), current.call("getServiceName")));
     list.call("fillSingleEPG", current);
     return py::None();
 }
@@ -125,7 +125,7 @@ Ref searchIMDB(Call& c) {
     const Ref& self = c[0];
     Ref name = py::str("");
     ignore_errors([&] { name = self.item("list").call("getCurrent").item(Py_ssize_t{0}).call("getEventName"); });
-    Ref title = joined(tr(c, "IMDB Title Search"), py::str(":"));
+    Ref title = py::add(tr(c, "IMDB Title Search"), py::str(":"));
     self.attr("session").call("openWithCallback", self.attr("searchReturn"), c.global("VirtualKeyBoard"),
                               kw("title", title), kw("text", name));
     return py::None();

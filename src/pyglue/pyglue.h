@@ -183,6 +183,11 @@ struct Kw {
 };
 template <class T> Kw kw(const char* name, T&& v) { return Kw{name, to_py(std::forward<T>(v))}; }
 
+// Python's a + b (texts, lists, numbers...).
+Ref add(const Ref& a, const Ref& b);
+// Bytes as text: decoded as UTF-8, undecodable bytes replaced (U+FFFD).
+Ref decode_utf8_lossy(const std::string& data);
+
 // Comparisons with Python semantics
 bool eq(const Ref& a, const Ref& b);      // a == b
 bool lt(const Ref& a, const Ref& b);      // a < b

@@ -277,6 +277,12 @@ Ref dict(const std::vector<std::pair<std::string, Ref>>& items) {
     return d;
 }
 
+Ref add(const Ref& a, const Ref& b) { return Ref::steal(PyNumber_Add(a.get(), b.get())); }
+
+Ref decode_utf8_lossy(const std::string& data) {
+    return Ref::steal(PyUnicode_DecodeUTF8(data.data(), static_cast<Py_ssize_t>(data.size()), "replace"));
+}
+
 bool eq(const Ref& a, const Ref& b) {
     int r = PyObject_RichCompareBool(a.get(), b.get(), Py_EQ);
     if (r < 0) throw_pending();
