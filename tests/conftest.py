@@ -128,11 +128,11 @@ def host(request):
         pytest.fail("callbacks on the interface loop raised: %s" % "; ".join("%s: %s" % (type(e).__name__, e) for e in errs))
 
 
-def make_tree(root, spec):
+def make_tree(root, entries):
     """Creates files and folders under root from {relative path: content}; a path ending
     in "/" (or content None) is a folder; str content is written as UTF-8, bytes as is."""
     root = pathlib.Path(root)
-    for rel, content in spec.items():
+    for rel, content in entries.items():
         p = root / rel
         if rel.endswith("/") or content is None:
             p.mkdir(parents=True, exist_ok=True)

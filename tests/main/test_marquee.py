@@ -9,9 +9,9 @@ FILE_45, FILE_46 = "f" * 45, "g" * 46
 
 @pytest.fixture
 def screen(host, tmp_path, tree):
-    spec = {FOLDER_50 + "/": None, FOLDER_51 + "/": None, FILE_45: "x", FILE_46: "x"}
-    spec.update({"h%02d" % i + "x" * 50: "x" for i in range(12)})
-    tree(tmp_path, spec)
+    entries = {FOLDER_50 + "/": None, FOLDER_51 + "/": None, FILE_45: "x", FILE_46: "x"}
+    entries.update({"h%02d" % i + "x" * 50: "x" for i in range(12)})
+    tree(tmp_path, entries)
     scr = open_fm(host, str(tmp_path) + "/", str(tmp_path) + "/")
     scr.folder = str(tmp_path) + "/"
     return scr

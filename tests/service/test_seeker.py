@@ -71,9 +71,9 @@ def test_module_values_and_framework_names(seeker):
 def test_outside_its_package_the_module_does_not_load(seeker, run_fresh):
     # Loaded as a top-level module, the relative imports have no package to resolve against.
     code = ("import importlib.util, sys\n"
-            "spec = importlib.util.spec_from_file_location('service', %r)\n"
-            "mod = importlib.util.module_from_spec(spec)\n"
-            "try:\n    spec.loader.exec_module(mod)\nexcept ImportError as e:\n    print('ImportError', e)\n") % seeker.__file__
+            "module_spec = importlib.util.spec_from_file_location('service', %r)\n"
+            "mod = importlib.util.module_from_spec(module_spec)\n"
+            "try:\n    module_spec.loader.exec_module(mod)\nexcept ImportError as e:\n    print('ImportError', e)\n") % seeker.__file__
     out = run_fresh(code)
     assert out.stdout.startswith("ImportError"), out.stdout + out.stderr
 

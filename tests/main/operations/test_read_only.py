@@ -7,9 +7,9 @@ import pathlib
 PRELUDE = r'''
 import json, os, subprocess, sys
 import importlib.util
-spec = importlib.util.spec_from_file_location("harness", %(tests)r + "/conftest.py")
-harness = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(harness)
+module_spec = importlib.util.spec_from_file_location("harness", %(tests)r + "/conftest.py")
+harness = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(harness)
 sys.path.insert(0, %(here)r)
 import standin
 from drive import open_fm
