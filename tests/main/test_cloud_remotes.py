@@ -1,12 +1,11 @@
 """ZELmain.writeNivrarCloud (the cloud-remotes file) and ZELmain._ensure_rclone_fuse."""
 import os
-import pathlib
 import textwrap
 
 import pytest
 
 import standin
-
+from support.modules import MODULE_ROOT
 
 from fm_helpers import main, screen  # noqa: F401  (fixtures)
 
@@ -57,8 +56,7 @@ def test_default_server_host_is_the_build_setting(screen, main, tmp_path, monkey
     assert built_host and "/" not in built_host
     assert conf.read_text() == expected_text(built_host, "6.5")
     # It is the host chosen in the build's settings.
-    module_root = pathlib.Path(os.environ.get("ZEL_MODULE_ROOT", pathlib.Path(__file__).parents[2] / "build" / "python"))
-    cache = module_root.resolve().parent / "CMakeCache.txt"
+    cache = MODULE_ROOT.parent / "CMakeCache.txt"
     if cache.exists():
         setting = [line.split("=", 1)[1] for line in cache.read_text().splitlines()
                    if line.startswith("ZEL_IMAGE_SERVER_HOST:")]

@@ -2,16 +2,16 @@
 (faked in a private mount namespace), colour prefixes, the screen classes and their layouts."""
 import json
 import os
-import pathlib
 import shutil
 import textwrap
 
 import pytest
 
+from support.modules import STANDIN_PATH
 from imdb_fixtures import *  # noqa: F401,F403  (imdb, graphql, films, details)
 
 PLUGIN_DIR = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL"
-STANDIN_PLUGINS = pathlib.Path(__file__).resolve().parents[2] / "standin" / "python" / "Plugins"
+STANDIN_PLUGINS = STANDIN_PATH / "Plugins"
 
 REPORT = textwrap.dedent("""
     import json

@@ -3,15 +3,12 @@ tests run as root, for whom permission bits do not refuse a write)."""
 import json
 import pathlib
 
-# The child's start: the shared harness and the driving helpers.
+# The child's start: the host and the driving helpers of the shared test package.
 PRELUDE = r'''
 import json, os, subprocess, sys
-import importlib.util
-module_spec = importlib.util.spec_from_file_location("harness", %(tests)r + "/conftest.py")
-harness = importlib.util.module_from_spec(module_spec)
-module_spec.loader.exec_module(harness)
-sys.path.insert(0, %(here)r)
 import standin
+from support.host import Host
+sys.path.insert(0, %(here)r)
 from drive import open_fm
 '''
 
@@ -21,7 +18,7 @@ subprocess.run(["mount", "--bind", ro, ro], check=True)
 subprocess.run(["mount", "-o", "remount,bind,ro", ro], check=True)
 subprocess.run(["mount", "--bind", os.path.dirname(remotes), os.path.dirname(remotes)], check=True)
 subprocess.run(["mount", "-o", "remount,bind,ro", os.path.dirname(remotes)], check=True)
-host = harness.Host(standin.reset())
+host = Host(standin.reset())
 from Plugins.SystemPlugins.FileManagerZEL import ticker, FileList
 
 out = {}
@@ -74,8 +71,7 @@ def test_read_only_refusals(run_isolated, tmp_path):
     (ro / "g.txt").write_text("g")
     remotes = etc / "rclone.conf"
     remotes.write_text("[Docs]\ntype = webdav\n\n[Keep]\ntype = http\n\n")
-    here = pathlib.Path(__file__).parent
-    code = CHILD % {"tests": str(here.parent.parent), "here": str(here), "ro": str(ro), "rw": str(rw),
+    code = CHILD % {"here": str(pathlib.Path(__file__).parent), "ro": str(ro), "rw": str(rw),
                     "remotes": str(remotes)}
     r = run_isolated(code, timeout=120)
     assert r.returncode == 0, r.stdout + r.stderr
@@ -106,7 +102,7 @@ def test_read_only_refusals(run_isolated, tmp_path):
 MOUNTED_RENAME = PRELUDE + r'''
 left, right, mnt = %(left)r, %(right)r, %(mnt)r
 subprocess.run(["mount", "--bind", mnt, mnt], check=True)
-host = harness.Host(standin.reset())
+host = Host(standin.reset())
 fm = open_fm(host, left, right, %(remotes)r)
 fm.select(mnt + "/")
 fm.screen.ZELdialogPopUpMenuStart(rows=1, text_in_rows=[("x", "rename")])
@@ -125,8 +121,7 @@ def test_rename_of_a_mount_point_is_refused_and_the_cursor_stays(run_isolated, t
     for d in (left, right, mnt):
         d.mkdir()
     (left / "a.txt").write_text("a")
-    here = pathlib.Path(__file__).parent
-    code = MOUNTED_RENAME % {"tests": str(here.parent.parent), "here": str(here), "left": str(left),
+    code = MOUNTED_RENAME % {"here": str(pathlib.Path(__file__).parent), "left": str(left),
                              "right": str(right), "mnt": str(mnt), "remotes": str(tmp_path / "rclone.conf")}
     r = run_isolated(code, timeout=60)
     assert r.returncode == 0, r.stdout + r.stderr

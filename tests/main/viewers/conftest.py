@@ -1,19 +1,15 @@
 """Fixtures of the viewer tests: the file-manager module, its two-pane screen on real folders,
 the makers' player package present or absent, and runs in a private mount namespace with a
 read-only or a tiny full file system."""
-import os
-import pathlib
-import shlex
-import subprocess
 import sys
 import textwrap
 
 import pytest
 
-HERE = pathlib.Path(__file__).resolve().parent
-REPO = HERE.parent.parent.parent
+from support.children import run_in_namespace
+from support.modules import REPO
+
 OPTIONAL_TOOLS = REPO / "standin" / "optional" / "Tools"
-MODULE_ROOT = pathlib.Path(os.environ.get("ZEL_MODULE_ROOT", REPO / "build" / "python")).resolve()
 
 
 @pytest.fixture
@@ -88,14 +84,6 @@ def run_mounted(tmp_path):
     def run(setup_shell, code, timeout=120):
         work = tmp_path / "mounted"
         work.mkdir(exist_ok=True)
-        (work / "code.py").write_text(textwrap.dedent(code))
-        script = "set -e\n" + textwrap.dedent(setup_shell) + "\nexec /usr/bin/python3 %s\n" % shlex.quote(str(work / "code.py"))
-        (work / "run.sh").write_text(script)
-        env = dict(os.environ)
-        env["PYTHONPATH"] = os.pathsep.join([str(REPO / "standin" / "python"), str(MODULE_ROOT)])
-        env["ZEL_MODULE_ROOT"] = str(MODULE_ROOT)
-        env["STANDIN_SETTINGS"] = str(work / "settings")
-        return subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", str(work / "run.sh")],
-                              env=env, capture_output=True, text=True, timeout=timeout)
+        return run_in_namespace(work, [textwrap.dedent(setup_shell)], textwrap.dedent(code), timeout=timeout)
 
     return run

@@ -3,13 +3,11 @@ labels, the reports written next to the file, paging; and, with a stand-in progr
 path (in a private mount namespace), the text replacement, failures, undecodable output, the
 report folder of addresses and the masking of credentials in the console."""
 import os
-import pathlib
 import stat
 import wave
 
 import pytest
 
-REPO = pathlib.Path(__file__).resolve().parents[3]
 WAIT = ("Getting detailed media info. This need a few seconds, depends on streams/containers/cpu, etc...\n"
         "Please be patient...")
 REPORT_LABELS = {"key_red": "Exit", "key_green": "To .HTML", "key_yellow": "To .XML", "key_blue": "To .TXT"}
@@ -106,8 +104,7 @@ esac
 
 SCENARIOS = r"""
 import os, sys
-sys.path.insert(0, {tests!r})
-import conftest, standin
+import standin
 standin.reset()
 from Plugins.SystemPlugins.FileManagerZEL import main
 session = standin.session
@@ -140,7 +137,7 @@ def test_program_output_failures_and_report_paths(run_isolated, tmp_path):
     fake.write_text(FAKE_MEDIAINFO)
     fake.chmod(fake.stat().st_mode | stat.S_IEXEC)
     log = tmp_path / "calls.log"
-    r = run_isolated(SCENARIOS.format(tests=str(REPO / "tests")), binds={"/usr/bin/mediainfo": str(fake)},
+    r = run_isolated(SCENARIOS, binds={"/usr/bin/mediainfo": str(fake)},
                      env={"MI_LOG": str(log)})
     assert r.returncode == 0, r.stdout + r.stderr
     results = [eval(line[len("RESULT "):]) for line in r.stdout.splitlines() if line.startswith("RESULT ")]

@@ -3,11 +3,7 @@ its keys, line editing, the save question, the backup and the safe rewrite."""
 import os
 import stat
 
-import pathlib
-
 import pytest
-
-REPO = pathlib.Path(__file__).resolve().parents[3]
 
 CZECH = "Příliš žluťoučký kůň úpěl ďábelské ódy. Zažółć gęślą jaźń. Čćžšđ i Đurđa žive u Zagrebu."
 RUSSIAN = "Съешь же ещё этих мягких французских булок, да выпей чаю. Широкая электрификация губерний."
@@ -297,8 +293,7 @@ def test_symbolic_link_keeps_pointing_at_the_saved_file(host, fm, fmconfig, tmp_
 # error box, and the file's content with the folder's names, all inside the namespace.
 FAILING_SAVE = """
 import sys, os
-sys.path.insert(0, {tests!r})
-import conftest, standin
+import standin
 standin.reset()
 from Components.config import config
 from Plugins.SystemPlugins.FileManagerZEL import main
@@ -322,7 +317,7 @@ print("RESULT", repr((open({path!r}, "rb").read(), sorted(os.listdir(os.path.dir
 
 
 def run_failing_save(run_mounted, setup, path, backup, typed):
-    code = FAILING_SAVE.format(tests=str(REPO / "tests"), backup=backup, path=str(path), typed=typed)
+    code = FAILING_SAVE.format(backup=backup, path=str(path), typed=typed)
     r = run_mounted(setup, code)
     assert r.returncode == 0, r.stdout + r.stderr
     results = [eval(line[len("RESULT "):]) for line in r.stdout.splitlines() if line.startswith("RESULT ")]

@@ -1,0 +1,109 @@
+"""Child interpreters (/usr/bin/python3) with the test process's path: the stand-in, the built
+modules and this package, so child code can `import standin` and `from support... import`.
+
+- run_fresh(code, settings): code in a new interpreter.
+- run_in_namespace(work, setup, code): code in a private mount namespace after shell commands
+  run there as root (mounts); isolation_script(binds, work) gives such commands for faking
+  fixed absolute paths.
+Each child has its own settings file (the host's /etc/enigma2/settings) unless env sets
+STANDIN_SETTINGS."""
+import os
+import pathlib
+import shlex
+import subprocess
+
+from support.modules import MODULE_ROOT, PYTHON, STANDIN_PATH, TESTS
+
+
+def child_env(env=None):
+    """The environment of a child interpreter: this one's, with the path set and `env` over it."""
+    e = dict(os.environ)
+    e["PYTHONPATH"] = os.pathsep.join([str(STANDIN_PATH), str(MODULE_ROOT), str(TESTS)])
+    e["ZEL_MODULE_ROOT"] = str(MODULE_ROOT)
+    if env:
+        e.update({k: str(v) for k, v in env.items()})
+    return e
+
+
+def run_fresh(code, settings, env=None, timeout=60):
+    """Runs `code` with `python -c`; `settings` is the child's settings file.
+    Returns the CompletedProcess (text stdout/stderr)."""
+    e = child_env({"STANDIN_SETTINGS": settings, **(env or {})})
+    return subprocess.run([PYTHON, "-c", code], env=e, capture_output=True, text=True, timeout=timeout)
+
+
+def run_in_namespace(work, setup, code, env=None, timeout=60):
+    """Runs the shell commands `setup` (a list of lines) and then the Python `code` inside
+    `unshare --mount --propagation private`; `work` is a folder of this run (the script, the
+    code and the settings file go there). Returns the CompletedProcess."""
+    work = pathlib.Path(work)
+    (work / "code.py").write_text(code)
+    script = ["set -e"] + list(setup) + ["exec %s %s" % (PYTHON, shlex.quote(str(work / "code.py")))]
+    (work / "run.sh").write_text("\n".join(script) + "\n")
+    e = child_env({"STANDIN_SETTINGS": work / "settings", **(env or {})})
+    return subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", str(work / "run.sh")],
+                          env=e, capture_output=True, text=True, timeout=timeout)
+
+
+def isolation_script(binds, workdir):
+    """Shell commands that fake fixed absolute paths inside a private mount namespace.
+
+    binds = {target: source}: source is a file or folder bind-mounted over target; None makes
+    target absent. A missing target (or a missing parent) is made in an overlay of its nearest
+    existing folder, so nothing of the machine's folders changes. Targets under /proc replace
+    /proc with a folder holding only the given files (the test's python then has no other /proc)."""
+    workdir = pathlib.Path(workdir)
+    cmds = []
+    overlaid = set()
+    n = 0
+    q = shlex.quote
+
+    def overlay(d):
+        nonlocal n
+        for o in overlaid:
+            if d == o or d.startswith(o.rstrip("/") + "/"):
+                return
+        n += 1
+        up, wk = workdir / ("up%d" % n), workdir / ("wk%d" % n)
+        up.mkdir()
+        wk.mkdir()
+        cmds.append("mount -t overlay overlay -o lowerdir=%s,upperdir=%s,workdir=%s %s" % (q(d), q(str(up)), q(str(wk)), q(d)))
+        overlaid.add(d)
+
+    proc_files = {t: s for t, s in binds.items() if t == "/proc" or t.startswith("/proc/")}
+    others = {t: s for t, s in binds.items() if t not in proc_files}
+    for target in sorted(others, key=lambda t: (t.count("/"), t)):
+        source = others[target]
+        target = os.path.normpath(target)
+        if source is None:
+            if os.path.lexists(target):
+                overlay(os.path.dirname(target))
+                cmds.append("rm -rf %s" % q(target))
+            continue
+        source = str(source)
+        if not os.path.lexists(target):
+            anc = os.path.dirname(target)
+            while not os.path.isdir(anc):
+                anc = os.path.dirname(anc)
+            overlay(anc)
+            cmds.append("mkdir -p %s" % q(os.path.dirname(target)))
+            if os.path.isdir(source):
+                cmds.append("mkdir -p %s" % q(target))
+            else:
+                cmds.append(": > %s" % q(target))
+        elif os.path.islink(target):
+            overlay(os.path.dirname(target))
+            cmds.append("rm -f %s" % q(target))
+            cmds.append(("mkdir -p %s" if os.path.isdir(source) else ": > %s") % q(target))
+        cmds.append("mount --bind %s %s" % (q(source), q(target)))
+    if proc_files:
+        fake = workdir / "proc"
+        fake.mkdir()
+        for t, s in proc_files.items():
+            rel = os.path.relpath(t, "/proc")
+            dst = fake / rel
+            dst.parent.mkdir(parents=True, exist_ok=True)
+            if s is not None:
+                dst.write_bytes(pathlib.Path(s).read_bytes())
+        cmds.append("mount --bind %s /proc" % q(str(fake)))
+    return cmds
