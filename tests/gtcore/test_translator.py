@@ -1,21 +1,13 @@
 """The translator gt.core against a loopback copy of the translation page."""
 import html
 import importlib
-import importlib.util
-import sys
 import time
-from pathlib import Path
 
 import pytest
 
 from Components.config import ConfigText, config
 
-# The loopback HTTP server shared with the seeker's tests.
-_spec = importlib.util.spec_from_file_location(
-    "loopback_http", Path(__file__).resolve().parent.parent / "service" / "loopback_http.py")
-loopback_http = sys.modules.setdefault("loopback_http", importlib.util.module_from_spec(_spec))
-if not hasattr(loopback_http, "LoopbackServer"):
-    _spec.loader.exec_module(loopback_http)
+from support import loopback
 
 UA = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
       "Chrome/131.0.0.0 Safari/537.36")
@@ -24,14 +16,14 @@ HTML = {"Content-Type": "text/html; charset=utf-8"}
 
 @pytest.fixture
 def server():
-    s = loopback_http.LoopbackServer()
+    s = loopback.LoopbackServer()
     yield s
     s.close()
 
 
 @pytest.fixture
 def silent():
-    s = loopback_http.SilentServer()
+    s = loopback.SilentServer()
     yield s
     s.close()
 
@@ -175,7 +167,7 @@ def test_error_status_gives_the_input_back(core, server, answer):
 
 
 def test_refused_connection_gives_the_input_back(core):
-    core.base_link = loopback_http.closed_port_url("/m?tl={}&sl={}&q={}")
+    core.base_link = loopback.closed_port_url("/m?tl={}&sl={}&q={}")
     assert core.translate("dog") == "dog"
 
 

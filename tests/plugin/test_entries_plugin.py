@@ -6,8 +6,8 @@ import pytest
 from Plugins.Plugin import PluginDescriptor
 from enigma import eEPGCache, eServiceCenter, eServiceEvent, eServiceReference
 
-from imdb_fixtures import SERVICE, recorder
-
+from support.movie_info import SERVICE
+from support.recorders import recorder
 
 
 @pytest.fixture

@@ -7,8 +7,8 @@ import pytest
 
 from enigma import eEPGCache, eServiceEvent, eServiceReference
 
-from imdb_fixtures import SERVICE, recorder
-
+from support.movie_info import SERVICE
+from support.recorders import recorder
 
 
 @pytest.fixture

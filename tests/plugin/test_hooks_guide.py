@@ -14,7 +14,8 @@ from ServiceReference import ServiceReference
 from enigma import eEPGCache, eServiceEvent, eServiceReference
 from standin.state import state
 
-from imdb_fixtures import SERVICE
+from support.loopback import LoopbackServer
+from support.movie_info import SERVICE
 GUIDE_REPLACEMENT = {
     "vti": "EPGSelectionVTi__init__",
     "atv": "EPGSelectionATV__init__",
@@ -244,33 +245,22 @@ def test_the_session_start_descriptor_runs_the_hook(host, plugin):
 @pytest.fixture
 def loopback_search(plugin, monkeypatch):
     """A loopback HTTP server answering the title search with one title; records the bodies."""
-    import http.server
     import json
-    import threading
 
     bodies = []
     answer = json.dumps({"data": {"mainSearch": {"edges": [
         {"node": {"entity": {"id": "tt0000001", "titleText": {"text": "Night Train"},
                              "releaseYear": {"year": 1998}}}}]}}}).encode()
 
-    class Handler(http.server.BaseHTTPRequestHandler):
-        def log_message(self, *a):
-            pass
+    def search(seen):
+        bodies.append(json.loads(seen.body))
+        return 200, {"Content-Type": "application/json"}, answer
 
-        def do_POST(self):
-            bodies.append(json.loads(self.rfile.read(int(self.headers["content-length"]))))
-            self.send_response(200)
-            self.send_header("Content-Type", "application/json")
-            self.send_header("Content-Length", str(len(answer)))
-            self.end_headers()
-            self.wfile.write(answer)
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    monkeypatch.setattr(plugin, "IMDB_GRAPHQL_URL", "http://127.0.0.1:%d/" % server.server_address[1])
+    server = LoopbackServer()
+    server.routes["/"] = search
+    monkeypatch.setattr(plugin, "IMDB_GRAPHQL_URL", server.url("/"))
     yield bodies
-    server.shutdown()
-    server.server_close()
+    server.close()
 
 
 def test_show_tv_in_the_guide_runs_the_title_search(host, plugin, playing, loopback_search, monkeypatch):

@@ -1,7 +1,6 @@
 """A name handed over from outside: cleaned into the search text, announced, searched."""
 import pytest
 
-from imdb_fixtures import *  # noqa: F401,F403  (imdb, graphql, films, details)
 
 CLEANING = [
     ("Mr. Smith (1997) - Part 1, HD", "Mr Smith "),

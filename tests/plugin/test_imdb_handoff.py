@@ -2,7 +2,6 @@
 screen opens with them; a result screen opened with an IMDb id hands that id off at once."""
 import pytest
 
-from imdb_fixtures import *  # noqa: F401,F403  (imdb, graphql, films, details)
 
 FILM = {"title": "Night Train", "poster": "http://pics/nt.jpg", "plot": "A train.", "director": "D. Rector",
         "writer": "W. Riter", "rating": 7.5, "glasova": "1,234", "genre": "Drama", "country": "HR",

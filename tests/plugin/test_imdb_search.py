@@ -4,7 +4,8 @@ import time
 
 import pytest
 
-from imdb_fixtures import *  # noqa: F401,F403  (imdb, graphql, films, details)
+from support.loopback import closed_port_url
+
 
 QUERY_LINES = [
     (0, "query SuggestSearch($q: String!) {"),
@@ -119,12 +120,7 @@ def test_failed_answers_close_the_screen_after_one_console_line(host, imdb, grap
 
 
 def test_dead_server_closes_the_screen_after_one_console_line(host, imdb, monkeypatch, capsys):
-    import socket
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()  # nothing listens there now
-    monkeypatch.setattr(imdb, "IMDB_GRAPHQL_URL", "http://127.0.0.1:%d/" % port)
+    monkeypatch.setattr(imdb, "IMDB_GRAPHQL_URL", closed_port_url("/"))
     screen = search(host, imdb, "x")
     assert closed(screen)
     assert capsys.readouterr().out.count("IMDbZEL - title search failed") == 1

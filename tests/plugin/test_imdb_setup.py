@@ -8,7 +8,6 @@ import textwrap
 import pytest
 
 from support.modules import STANDIN_PATH
-from imdb_fixtures import *  # noqa: F401,F403  (imdb, graphql, films, details)
 
 PLUGIN_DIR = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL"
 STANDIN_PLUGINS = STANDIN_PATH / "Plugins"

@@ -5,7 +5,7 @@ import textwrap
 
 import pytest
 
-from imdb_fixtures import *  # noqa: F401,F403  (imdb, graphql, films, details)
+from support.loopback import LoopbackServer
 
 
 def test_findres_and_listfor(imdb):
@@ -128,22 +128,11 @@ def test_picture_folder(run_isolated, tmp_path):
 
 def test_fetch_url_cut_off_download_leaves_no_picture(imdb, tmp_path):
     """A server that promises more bytes than it sends: the picture never appears."""
-    import socket
-    import threading
     import requests
-    listener = socket.socket()
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(1)
-
-    def serve():
-        conn, _ = listener.accept()
-        conn.recv(65536)
-        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 100000\r\n\r\n" + b"x" * 5000)
-        conn.close()
-
-    threading.Thread(target=serve, daemon=True).start()
+    server = LoopbackServer()
+    server.routes["/cover.jpg"] = (200, {"Content-Type": "image/jpeg", "Content-Length": "100000"}, b"x" * 5000)
     target = tmp_path / "cover.jpg"
     with pytest.raises(requests.exceptions.RequestException):
-        imdb.fetch_url((str(target), "http://127.0.0.1:%d/cover.jpg" % listener.getsockname()[1]))
-    listener.close()
+        imdb.fetch_url((str(target), server.url("/cover.jpg")))
+    server.close()
     assert list(tmp_path.iterdir()) == []

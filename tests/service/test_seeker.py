@@ -6,7 +6,7 @@ import importlib
 
 import pytest
 
-from loopback_http import LoopbackServer, SilentServer, closed_port_url
+from support.loopback import LoopbackServer, SilentServer, closed_port_url
 
 SEEKER_PACKAGE = "Plugins.Extensions.SubtitleFramework.seekers.ZELseeker"
 

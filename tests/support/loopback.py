@@ -1,14 +1,25 @@
-"""A small HTTP server on 127.0.0.1 for the tests of the web lookups.
+"""HTTP servers on 127.0.0.1 that answer like the web services, for the tests of the web lookups.
 
-Routes map a path (without query) to an answer (status, headers, body) or to a function of the
-recorded request that returns one. Every request is recorded with its raw path, query and
-headers. Unknown paths answer 404."""
+LoopbackServer: routes map a path (without query) to an answer (status, headers, body) or to a
+function of the recorded request that returns one; other paths get `fallback` (404 unless set).
+Every request (GET or POST) is recorded in `seen` with its raw path, query, headers and body.
+In an answer's headers, "X-Gzip" sends the body gzip-compressed, and a "Content-Length" is sent
+as given with the connection closed after the body (a cut-off download when it promises more).
+SilentServer accepts connections and never answers; closed_port_url names a port where nothing
+listens."""
 import gzip
 import socket
 import threading
 import urllib.parse
 from dataclasses import dataclass, field
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+NOT_FOUND = (404, {"Content-Type": "text/plain"}, b"not here")
+
+
+class _Server(ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 64   # many parallel downloads: no connection waits for a retry
 
 
 @dataclass
@@ -19,11 +30,14 @@ class Seen:
     headers: dict        # request header fields, names lower-cased
     peer_port: int = 0   # client port: equal ports mean the connection was kept
     extra: dict = field(default_factory=dict)
+    method: str = "GET"
+    body: bytes = b""    # the request body as sent
 
 
 class LoopbackServer:
     def __init__(self):
         self.routes = {}
+        self.fallback = NOT_FOUND
         self.seen = []
         owner = self
 
@@ -33,13 +47,15 @@ class LoopbackServer:
             def log_message(self, *args):
                 pass
 
-            def do_GET(self):
+            def _serve(self):
                 path, _, raw_query = self.path.partition("?")
                 query = {k: v[0] for k, v in urllib.parse.parse_qs(raw_query, keep_blank_values=True).items()}
+                length = int(self.headers.get("Content-Length") or 0)
                 seen = Seen(path, raw_query, query, {k.lower(): v for k, v in self.headers.items()},
-                            self.client_address[1])
+                            self.client_address[1], method=self.command,
+                            body=self.rfile.read(length) if length else b"")
                 owner.seen.append(seen)
-                answer = owner.routes.get(path, (404, {"Content-Type": "text/plain"}, b"not here"))
+                answer = owner.routes.get(path, owner.fallback)
                 if callable(answer):
                     answer = answer(seen)
                 status, headers, body = answer
@@ -49,15 +65,23 @@ class LoopbackServer:
                 if headers.pop("X-Gzip", None):
                     body = gzip.compress(body)
                     headers["Content-Encoding"] = "gzip"
-                self.send_response(status)
-                for name, value in headers.items():
-                    self.send_header(name, value)
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
+                promised = headers.pop("Content-Length", None)
+                try:
+                    self.send_response(status)
+                    for name, value in headers.items():
+                        self.send_header(name, value)
+                    self.send_header("Content-Length", str(len(body)) if promised is None else str(promised))
+                    self.end_headers()
+                    self.wfile.write(body)
+                except OSError:
+                    pass  # the client gave up waiting
+                if promised is not None:
+                    self.close_connection = True
 
-        self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.httpd.daemon_threads = True
+            do_GET = _serve
+            do_POST = _serve
+
+        self.httpd = _Server(("127.0.0.1", 0), Handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, args=(0.05,), daemon=True)
         self.thread.start()
