@@ -1,23 +1,11 @@
 """The EXIT, blue and info keys: ZELmain.cancel, About, getPluginVersion and Info."""
 import os
-import pathlib
-import sys
 
 import pytest
 
-sys.path.insert(0, str(pathlib.Path(__file__).parent / "operations"))
-from drive import open_fm  # noqa: E402
-from fm_helpers import fake_program  # noqa: E402
+from support.programs import fake_program
 
 VERSION_QUERY = "list-installed enigma2-plugin-systemplugins-filemanager-zel"
-
-
-@pytest.fixture
-def fm(host, tmp_path):
-    left, right = tmp_path / "left", tmp_path / "right"
-    left.mkdir()
-    right.mkdir()
-    return open_fm(host, left, right, tmp_path / "rclone.conf")
 
 
 @pytest.fixture

@@ -3,7 +3,8 @@ import textwrap
 
 import pytest
 
-from fm_helpers import PKG, Spy, fm, move_to, open_fm, removed_setting, settings
+from support.file_manager import PKG, main_module, move_to, open_screen, removed_setting, settings
+from support.recorders import Spy
 
 OVERLAY_MAPS = ("dialogactions", "dialog_popup_menu", "dialog_file_info", "dialog_archive_viewer")
 
@@ -17,8 +18,8 @@ def folders(tmp_path, tree):
 
 def test_construction_and_layout(host, folders):
     left, right = folders
-    scr = open_fm(host, left, right)
-    m = fm()
+    scr = open_screen(host, left, right)
+    m = main_module()
     assert scr.skinName == "FileManagerZEL"
     assert scr.session is host.session
     # Only the browser's map is on; the four overlay maps are built off, with OK/cancel only.
@@ -61,7 +62,7 @@ def test_construction_and_layout(host, folders):
 
 
 def test_a_pane_without_folder_shows_the_device_list(host, folders):
-    scr = open_fm(host, folders[0], None)
+    scr = open_screen(host, folders[0], None)
     assert scr["list_right"].getCurrentDirectory() is None
     assert host.texts(scr)["rightPath"] == ""
     host.press("right")
@@ -70,7 +71,7 @@ def test_a_pane_without_folder_shows_the_device_list(host, folders):
 
 def test_cursor_keys_move_the_active_pane_only(host, folders):
     left, right = folders
-    scr = open_fm(host, left, right)
+    scr = open_screen(host, left, right)
     assert host.press("down")
     assert scr["list_left"].getFilename() == left + "alpha/"
     host.keys("down", "down")
@@ -92,7 +93,7 @@ def test_cursor_keys_move_the_active_pane_only(host, folders):
 
 def test_pane_switch_moves_roles_bars_and_labels(host, folders):
     left, right = folders
-    scr = open_fm(host, left, right)
+    scr = open_screen(host, left, right)
     host.press("right")
     assert scr.ACTIVE_LIST is scr["list_right"] is scr.SOURCELIST and scr.TARGETLIST is scr["list_left"]
     assert scr.AKTIVNALISTA == "right"
@@ -107,7 +108,7 @@ def test_pane_switch_moves_roles_bars_and_labels(host, folders):
 
 
 def test_pane_switch_order_of_labels_and_marquee(host, folders):
-    scr = open_fm(host, *folders)
+    scr = open_screen(host, *folders)
     spy = Spy().watch(scr["leftPath"], "leftPath", "setText").watch(scr["rightPath"], "rightPath", "setText")
     spy.watch(scr, "screen", "start_animate")
     host.press("right")
@@ -122,7 +123,7 @@ def test_fitted_labels_when_the_setting_asks(host, tmp_path, tree):
     tree(tmp_path, {deep + "/": None})
     folder = str(tmp_path / deep) + "/"
     host.standin.set_text_measure(lambda text, size: 10 * len(text))
-    scr = open_fm(host, folder, str(tmp_path) + "/", truncate=True)
+    scr = open_screen(host, folder, str(tmp_path) + "/", truncate=True)
     label_width = scr["leftPath"].instance.size().width()
     text = host.texts(scr)["leftPath"]
     assert text.startswith("/.../") and text.endswith("/" + "z" * 10)
@@ -132,13 +133,13 @@ def test_fitted_labels_when_the_setting_asks(host, tmp_path, tree):
 
 def test_close_saves_the_pane_folders_of_each_pane(host, folders):
     left, right = folders
-    scr = open_fm(host, left, right)
+    scr = open_screen(host, left, right)
     move_to(scr["list_right"], right + "gamma/")
     host.press("right")
     host.press("ok")
     assert scr["list_right"].getCurrentDirectory() == right + "gamma/"
     settings().LeftPath.value = "/elsewhere/"
-    m = fm()
+    m = main_module()
     dialogs = [getattr(scr, a) for a in ("cacheDialog", "cacheDialogPopUP", "cacheDialogFileInfo",
                                          "cacheDialogArchiverViewer", "cacheDialogDownload")]
     spy = Spy().watch(scr["list_left"], "left", "selectionEnabled")
@@ -157,7 +158,7 @@ def test_close_saves_the_pane_folders_of_each_pane(host, folders):
 @pytest.mark.parametrize("save_setting, expect_saved", [(False, False), (True, True), ("missing", True)])
 def test_close_saving_follows_the_setting(host, folders, save_setting, expect_saved):
     left, right = folders
-    scr = open_fm(host, None, right)
+    scr = open_screen(host, None, right)
     settings().LeftPath.value = "/before/"
     settings().RightPath.value = "/before/"
     if save_setting == "missing":
@@ -181,7 +182,7 @@ def test_opening_many_times_leaves_no_overlays_behind(host, folders):
     from standin import dialogs
     before = len(dialogs(host.session))
     for _ in range(5):
-        scr = open_fm(host, *folders)
+        scr = open_screen(host, *folders)
         scr.close()
         host.run_pending()
     assert len(dialogs(host.session)) == before

@@ -7,8 +7,6 @@ import pytest
 import standin
 from support.modules import MODULE_ROOT
 
-from fm_helpers import main, screen  # noqa: F401  (fixtures)
-
 
 def expected_text(host_name, version):
     images = "https://%s:443/OU/images/%s/" % (host_name, version)

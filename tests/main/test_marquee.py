@@ -1,7 +1,7 @@
 """The name marquee over the selected row (the left pane is at 30,150 and 900 x 800 in the layout)."""
 import pytest
 
-from fm_helpers import fm, move_to, open_fm
+from support.file_manager import main_module, move_to, open_screen
 
 FOLDER_50, FOLDER_51 = "d" * 50, "e" * 51
 FILE_45, FILE_46 = "f" * 45, "g" * 46
@@ -12,7 +12,7 @@ def screen(host, tmp_path, tree):
     entries = {FOLDER_50 + "/": None, FOLDER_51 + "/": None, FILE_45: "x", FILE_46: "x"}
     entries.update({"h%02d" % i + "x" * 50: "x" for i in range(12)})
     tree(tmp_path, entries)
-    scr = open_fm(host, str(tmp_path) + "/", str(tmp_path) + "/")
+    scr = open_screen(host, str(tmp_path) + "/", str(tmp_path) + "/")
     scr.folder = str(tmp_path) + "/"
     return scr
 
@@ -108,7 +108,7 @@ def test_sleep_animate_drops_the_fraction_of_milliseconds(host, screen):
     assert not screen["anim"].instance.isVisible()
     host.advance(0.0015)                         # 99.5 ms: due only when the fraction was dropped
     assert screen["anim"].instance.isVisible()
-    assert fm().ZELmain.sleep_animate.__defaults__ == (1, "")
+    assert main_module().ZELmain.sleep_animate.__defaults__ == (1, "")
 
 
 def test_closing_stops_the_marquee(host, screen):

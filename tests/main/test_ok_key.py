@@ -4,7 +4,8 @@ import textwrap
 
 import pytest
 
-from fm_helpers import PKG, Spy, move_to, open_fm
+from support.file_manager import PKG, move_to, open_screen
+from support.recorders import Spy
 
 ADD_SOURCE = textwrap.dedent("""
     import json
@@ -75,7 +76,7 @@ def folders(tmp_path, tree):
 
 def test_ok_on_a_folder_descends_refreshes_and_sets_both_labels(host, folders):
     left, right = folders
-    scr = open_fm(host, left, right)
+    scr = open_screen(host, left, right)
     move_to(scr["list_left"], left + "sub/")
     spy = Spy().watch(scr["list_left"], "pane", "descent").watch(scr, "screen", "doRefresh", "start_animate")
     spy.watch(scr["leftPath"], "leftPath", "setText").watch(scr["rightPath"], "rightPath", "setText")
@@ -93,7 +94,7 @@ def test_ok_on_a_folder_descends_refreshes_and_sets_both_labels(host, folders):
 
 def test_ok_on_a_folder_with_fitting(host, folders):
     left, right = folders
-    scr = open_fm(host, left, right, truncate=True)
+    scr = open_screen(host, left, right, truncate=True)
     host.standin.set_text_measure(lambda text, size: 5 * len(text))   # 180 characters fit
     move_to(scr["list_left"], left + "sub/")
     spy = Spy().watch(scr["leftPath"], "leftPath", "setText").watch(scr["rightPath"], "rightPath", "setText")
@@ -105,7 +106,7 @@ def test_ok_on_a_folder_with_fitting(host, folders):
 
 
 def test_ok_up_to_the_device_list_empties_the_label(host, tmp_path):
-    scr = open_fm(host, "/", str(tmp_path) + "/")
+    scr = open_screen(host, "/", str(tmp_path) + "/")
     assert scr["list_left"].getSelectionIndex() == 0
     host.press("ok")
     assert scr["list_left"].getCurrentDirectory() is None
@@ -114,7 +115,7 @@ def test_ok_up_to_the_device_list_empties_the_label(host, tmp_path):
 
 def test_ok_on_a_file_hands_over_to_the_dispatch(host, folders):
     left, right = folders
-    scr = open_fm(host, left, right)
+    scr = open_screen(host, left, right)
     move_to(scr["list_left"], "data.bin")
     calls = []
     scr.onFileAction = lambda: calls.append(scr.ACTIVE_LIST.getFilename())

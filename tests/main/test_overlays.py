@@ -1,7 +1,8 @@
 """Hand-over of the keys between the browser and its overlay dialogs."""
 import pytest
 
-from fm_helpers import Spy, open_fm
+from support.file_manager import open_screen
+from support.recorders import Spy
 
 # (start method, its arguments, screen map, overlay attribute, what the overlay's start gets)
 PAIRS = [
@@ -22,7 +23,7 @@ STOPS = {"ZELdialogStart": "ZELdialogStop", "ZELdialogPopUpMenuStart": "ZELdialo
 @pytest.fixture
 def screen(host, tmp_path, tree):
     tree(tmp_path, {"one/": None, "two/": None, "f.txt": "x"})
-    return open_fm(host, str(tmp_path) + "/", str(tmp_path) + "/")
+    return open_screen(host, str(tmp_path) + "/", str(tmp_path) + "/")
 
 
 @pytest.mark.parametrize("start, args, screen_map, overlay, passed", PAIRS, ids=[p[0] for p in PAIRS])

@@ -5,7 +5,7 @@ import pytest
 
 from enigma import eSize
 
-from fm_helpers import fm
+from support.file_manager import main_module
 
 
 def label(width_px):
@@ -38,12 +38,12 @@ def chars(n):
     (None, chars(5), None),                                           # the device list
 ])
 def test_fitting_table(host, path, width, expected):
-    assert fm().truncatePath(path, label(int(width))) == expected
+    assert main_module().truncatePath(path, label(int(width))) == expected
 
 
 def test_widths_come_from_the_label_and_wrapping_is_switched_off(host):
     from standin.state import CHAR_WIDTH
-    m = fm()
+    m = main_module()
     wide = {"W": 60}
     host.standin.set_text_measure(lambda text, size: sum(wide.get(ch, CHAR_WIDTH) for ch in text))
     lbl = label(chars(12))
@@ -55,7 +55,7 @@ def test_widths_come_from_the_label_and_wrapping_is_switched_off(host):
 
 
 def test_tail_must_be_strictly_narrower_than_the_room_left(host):
-    m = fm()
+    m = main_module()
     # prefix ".../..." is 7 chars = 140 px; W = 200 leaves 60: a tail of 3 chars (60) is not < 60.
     assert m.truncatePath("/aaaaaaaa/bbbbbb", label(200)) == ".../...bb"
 
@@ -63,7 +63,7 @@ def test_tail_must_be_strictly_narrower_than_the_room_left(host):
 @pytest.mark.parametrize("bad_label", ["no widget", "failing"])
 def test_never_raises(host, bad_label):
     from Components.Label import Label
-    m = fm()
+    m = main_module()
     lbl = Label("")
     if bad_label == "failing":
         lbl.GUIcreate(None)

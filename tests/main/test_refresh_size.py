@@ -4,32 +4,12 @@ import os
 import pathlib
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
 import pytest
 
-sys.path.insert(0, str(pathlib.Path(__file__).parent / "operations"))
-from drive import open_fm  # noqa: E402
-from fm_helpers import fake_program  # noqa: E402
-
-
-@pytest.fixture
-def ticker():
-    from Plugins.SystemPlugins.FileManagerZEL import ticker
-    saved = ticker.DELAY
-    yield ticker
-    ticker.DELAY = saved
-    ticker.isWorking = False
-
-
-@pytest.fixture
-def fm(host, tmp_path, ticker):
-    left, right = tmp_path / "left", tmp_path / "right"
-    left.mkdir()
-    right.mkdir()
-    return open_fm(host, left, right, tmp_path / "rclone.conf")
+from support.programs import fake_program
 
 
 def rows(fm, pane):

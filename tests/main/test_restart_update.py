@@ -8,9 +8,6 @@ import time
 import pytest
 
 
-from fm_helpers import main, screen  # noqa: F401  (fixtures)
-
-
 @pytest.fixture
 def fake_opkg(tmp_path, monkeypatch):
     """fake_opkg(listing, update_seconds=0): an `opkg` program first on PATH. "opkg update"

@@ -6,7 +6,7 @@ import textwrap
 
 import pytest
 
-from fm_helpers import PKG, fm, open_fm, removed_setting
+from support.file_manager import PKG, main_module, open_screen, removed_setting
 
 RUNNER = textwrap.dedent("""
     import json, sys
@@ -124,9 +124,9 @@ def test_missing_settings_fall_back(run_isolated, places):
 
 
 def test_missing_home_falls_back_to_the_device_list(host):
-    fm()
+    main_module()
     with removed_setting("LeftPath"), removed_setting("RightPath"):
-        scr = host.open(fm().ZELmain)
+        scr = host.open(main_module().ZELmain)
     import os
     expected = "/home/root/" if os.path.isdir("/home/root/") else None
     assert scr._LEFT_PATH == expected and scr._RIGHT_PATH == expected
@@ -134,7 +134,7 @@ def test_missing_home_falls_back_to_the_device_list(host):
 
 
 def test_truncate_setting_is_read(host, tmp_path):
-    scr = open_fm(host, str(tmp_path) + "/", None, truncate=True)
+    scr = open_screen(host, str(tmp_path) + "/", None, truncate=True)
     assert scr._TRUNCATE_PATH is True
 
 
@@ -168,8 +168,8 @@ def test_no_remotes_file_no_mount(run_isolated, places, tmp_path):
 
 
 def test_config_opens_the_settings_screen(host, tmp_path):
-    scr = open_fm(host, str(tmp_path) + "/", None)
-    m = fm()
+    scr = open_screen(host, str(tmp_path) + "/", None)
+    m = main_module()
     scr.config()
     host.run_pending()
     assert type(host.current) is m.ZELconfig

@@ -7,9 +7,6 @@ import time
 import pytest
 
 
-from fm_helpers import main, screen  # noqa: F401  (fixtures)
-
-
 # ------------------------------------------------------------------------------- human_size
 
 @pytest.mark.parametrize("n, text", [

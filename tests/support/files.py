@@ -17,3 +17,14 @@ def make_tree(root, entries):
         else:
             p.write_text(content, encoding="utf-8")
     return root
+
+
+# Names that must reach every program as one unchanged argument.
+HOSTILE = [
+    "with blank.txt",
+    "it's quoted \"twice\".txt",
+    "$(touch PWNED).txt",
+    "semi;colon && echo PWNED.txt",
+    "-rf leading dash.txt",
+    "čćžšđ ünïcödé.txt",
+]

@@ -15,3 +15,20 @@ def recorder(name):
     Recorded.opened = []
     Recorded.instances = []
     return Recorded
+
+
+class Spy:
+    """Records calls of chosen methods of real objects (in order) and passes them through."""
+
+    def __init__(self):
+        self.calls = []
+
+    def watch(self, obj, label, *methods):
+        for name in methods:
+            original = getattr(obj, name)
+
+            def wrapper(*a, _name=name, _orig=original, **k):
+                self.calls.append((label, _name) + a)
+                return _orig(*a, **k)
+            setattr(obj, name, wrapper)
+        return self

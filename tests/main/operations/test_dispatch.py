@@ -4,8 +4,6 @@ import os
 
 import pytest
 
-from drive import fm, hostile  # noqa: F401  (fixtures)
-
 
 def offer(fm, key):
     """Shows a pop-up with the one row `key` and presses OK on it (as the sub-menus and the

@@ -6,9 +6,6 @@ import zipfile
 
 import pytest
 
-from drive import fm, hostile  # noqa: F401  (fixtures)
-
-
 
 def make_archive(path, kind, member, content):
     src = path.parent / ("src-" + path.name)

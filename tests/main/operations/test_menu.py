@@ -1,7 +1,6 @@
 """The operations menu: the row set of each location, the direction picture and the position."""
 import pytest
 
-from drive import fm, hostile  # noqa: F401  (fixtures)
 
 BOTH_IN_FOLDERS = ["copy", "move", "delete", "rename", "make_new", "open_as_text", "", "set_permission",
                    "calculate_folder_size", "refresh", "properties", "", "settings", "about"]

@@ -2,8 +2,6 @@
 of them replaces an existing entry."""
 import pytest
 
-from drive import fm, hostile  # noqa: F401  (fixtures)
-
 
 def keyboard(fm):
     from Screens.VirtualKeyBoard import VirtualKeyBoard

@@ -4,8 +4,6 @@ import stat
 
 import pytest
 
-from drive import fm, hostile  # noqa: F401  (fixtures)
-
 
 def mode(p):
     return stat.S_IMODE(os.lstat(p).st_mode)

@@ -1,15 +1,13 @@
 """Refusals on a read-only folder: a read-only bind mount inside a private mount namespace (the
 tests run as root, for whom permission bits do not refuse a write)."""
 import json
-import pathlib
 
 # The child's start: the host and the driving helpers of the shared test package.
 PRELUDE = r'''
 import json, os, subprocess, sys
 import standin
+from support.file_manager import open_fm
 from support.host import Host
-sys.path.insert(0, %(here)r)
-from drive import open_fm
 '''
 
 CHILD = PRELUDE + r'''
@@ -71,8 +69,7 @@ def test_read_only_refusals(run_isolated, tmp_path):
     (ro / "g.txt").write_text("g")
     remotes = etc / "rclone.conf"
     remotes.write_text("[Docs]\ntype = webdav\n\n[Keep]\ntype = http\n\n")
-    code = CHILD % {"here": str(pathlib.Path(__file__).parent), "ro": str(ro), "rw": str(rw),
-                    "remotes": str(remotes)}
+    code = CHILD % {"ro": str(ro), "rw": str(rw), "remotes": str(remotes)}
     r = run_isolated(code, timeout=120)
     assert r.returncode == 0, r.stdout + r.stderr
     out = json.loads(r.stdout.split("RESULT", 1)[1])
@@ -121,8 +118,8 @@ def test_rename_of_a_mount_point_is_refused_and_the_cursor_stays(run_isolated, t
     for d in (left, right, mnt):
         d.mkdir()
     (left / "a.txt").write_text("a")
-    code = MOUNTED_RENAME % {"here": str(pathlib.Path(__file__).parent), "left": str(left),
-                             "right": str(right), "mnt": str(mnt), "remotes": str(tmp_path / "rclone.conf")}
+    code = MOUNTED_RENAME % {"left": str(left), "right": str(right), "mnt": str(mnt),
+                             "remotes": str(tmp_path / "rclone.conf")}
     r = run_isolated(code, timeout=60)
     assert r.returncode == 0, r.stdout + r.stderr
     out = json.loads(r.stdout.split("RESULT", 1)[1])

@@ -5,14 +5,6 @@ import os
 
 import pytest
 
-from drive import fm, hostile  # noqa: F401  (fixtures)
-
-
-@pytest.fixture
-def ticker():
-    from Plugins.SystemPlugins.FileManagerZEL import ticker
-    return ticker
-
 
 def wait_refreshed(fm, pane, name):
     fm.host.run_until(lambda: any(r[0][0] == name for r in fm.screen["list_" + pane].list), timeout=8)

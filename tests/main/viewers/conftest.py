@@ -7,6 +7,7 @@ import textwrap
 import pytest
 
 from support.children import run_in_namespace
+from support.file_manager import FM, open_screen
 from support.modules import REPO
 
 OPTIONAL_TOOLS = REPO / "standin" / "optional" / "Tools"
@@ -47,33 +48,14 @@ def no_player_package():
         del sys.modules[name]
 
 
-class Browser:
-    """The file manager's screen with its left pane on `left` and its right pane on `right`."""
-
-    def __init__(self, host, screen):
-        self.host = host
-        self.screen = screen
-
-    def select(self, folder, name):
-        """Selects the file `name` of `folder` in the active pane."""
-        pane = self.screen.ACTIVE_LIST
-        pane.changeDir(str(folder), select=name)
-        assert pane.getFilename() == name, (name, pane.getFilename())
-
-    def open_selected(self):
-        self.screen.onFileAction()
-        self.host.run_pending()
-
-
 @pytest.fixture
-def browser(host, fm, fmconfig, tmp_path):
+def browser(host, fm, tmp_path):
+    """The file manager's screen (an FM driver) with its panes on two empty folders."""
     left, right = tmp_path / "left", tmp_path / "right"
     left.mkdir()
     right.mkdir()
-    fmconfig.LeftPath.value = str(left) + "/"
-    fmconfig.RightPath.value = str(right) + "/"
-    screen = host.open(fm.ZELmain)
-    return Browser(host, screen)
+    screen = open_screen(host, str(left) + "/", str(right) + "/", truncate=None)
+    return FM(host, fm, screen, left, right)
 
 
 @pytest.fixture

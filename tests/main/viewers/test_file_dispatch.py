@@ -23,7 +23,7 @@ def folder(browser, tmp_path):
 
     def put(name, content=b"x\n"):
         (left / name).write_bytes(content)
-        browser.select(str(left) + "/", name)
+        browser.show(str(left) + "/", name)
         return str(left / name)
 
     put.path = left
