@@ -7,7 +7,7 @@ import textwrap
 import pytest
 
 from support.children import run_in_namespace
-from support.file_manager import FM, open_screen
+from support.file_manager import FM, main_module, open_screen, settings
 from support.modules import REPO
 
 OPTIONAL_TOOLS = REPO / "standin" / "optional" / "Tools"
@@ -15,14 +15,14 @@ OPTIONAL_TOOLS = REPO / "standin" / "optional" / "Tools"
 
 @pytest.fixture
 def fm(host):
-    from Plugins.SystemPlugins.FileManagerZEL import main
-    return main
+    """The file-manager module."""
+    return main_module()
 
 
 @pytest.fixture
 def fmconfig(host):
-    from Components.config import config
-    return config.plugins.filemanagerzel
+    """Its settings section."""
+    return settings()
 
 
 @pytest.fixture
