@@ -1,4 +1,5 @@
 // download_subtitles: fetches one entry of the search result into "<tmp_sub_dir>/<name>.srt".
+#include "bounded_get.h"
 #include "seeker.h"
 
 namespace seeker {
@@ -6,7 +7,7 @@ namespace seeker {
 namespace {
 
 // Connection and per-read time-out of the download, in seconds.
-constexpr int kDownloadTimeout = 20;
+constexpr double kDownloadTimeout = 20;
 
 py::Ref result(bool saved, const py::Ref& language, const py::Ref& path) {
     return py::tuple({py::boolean(saved), language, path});
@@ -50,13 +51,20 @@ void define_download(const py::Ref& g) {
         // Only the last path component of the entry's name is used, so the file always lands
         // directly in tmp_sub_dir ("../x" or "a/b" cannot lead elsewhere).
         py::Ref os_path = c.global("os").attr("path");
-        py::Ref base = os_path.call("basename", py::str(name.str()));
-        py::Ref stored = os_path.call("join", c[3], py::str(base.as_text() + ".srt"));
-        const std::string link = url.str();
+        py::Ref base = os_path.call("basename", py::builtin("str")(name));
+        // Joined in Python: a name that can never be a file name (a lone surrogate) fails when the
+        // file is written, as one with a NUL byte does.
+        py::Ref stored = os_path.call("join", c[3], py::add(base, py::str(".srt")));
+        // The address as console text; characters without a UTF-8 form (a lone surrogate from the
+        // server's answer) are shown escaped rather than failing the call.
+        const std::string link = url.call("encode", "utf-8", "backslashreplace").as_bytes();
 
         try {
-            py::Ref response = c.global("requests").call("get", url, py::kw("headers", c.global("headers")),
-                                                          py::kw("timeout", kDownloadTimeout));
+            // Subtitles are small: the answer is bounded in size, and the whole download in time.
+            webkit::Bounds bounds{kDownloadTimeout, c.global("DOWNLOAD_DEADLINE").as_double(),
+                                  c.global("DOWNLOAD_MAX_BYTES").as_long()};
+            py::Ref response =
+                webkit::bounded_get(c.globals(), c.global("requests"), url, c.global("headers"), bounds);
             long long status = response.attr("status_code").as_long();
             if (status >= 400) {
                 say(c, " - HTTP Error " + std::to_string(status) + " for " + link);
@@ -67,14 +75,7 @@ void define_download(const py::Ref& g) {
                 say(c, " - Server returned HTML error for " + link);
                 return result(false, language, py::str(""));
             }
-            py::Ref file = py::builtin("open")(stored, "wb");
-            try {
-                file.call("write", content);
-            } catch (...) {
-                file.call("close");
-                throw;
-            }
-            file.call("close");
+            write_subtitle(stored, content);
             say(c, " - Info: Subtitle file successfully saved at " + stored.str());
             return result(true, language, stored);
         } catch (const py::Error& e) {

@@ -26,6 +26,10 @@ void setup(const py::Ref& module) {
     g.set_item("seeker_name", py::str(">>> ZEL:: " + folder_name.as_text() + "/" + file_name.as_text() + " <<<"));
 
     g.set_item("headers", py::dict({{"user-agent", py::str(kUserAgent)}}));
+    // Bounds of one download: the largest subtitle answer in bytes, and the seconds that the whole
+    // download may take (each wait for the server is bounded apart, by 20 seconds).
+    g.set_item("DOWNLOAD_MAX_BYTES", py::integer(4 * 1024 * 1024));
+    g.set_item("DOWNLOAD_DEADLINE", py::integer(60));
 
     define_search(g);
     define_download(g);

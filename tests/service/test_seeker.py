@@ -6,7 +6,8 @@ import importlib
 
 import pytest
 
-from support.loopback import LoopbackServer, SilentServer, closed_port_url
+from support.loopback import (LoopbackServer, SilentServer, answer_head, closed_port_url, endless, scripted_servers,
+                              trickle)
 
 SEEKER_PACKAGE = "Plugins.Extensions.SubtitleFramework.seekers.ZELseeker"
 
@@ -351,3 +352,135 @@ def test_interrupts_are_not_caught(seeker, tmp_path, capsys):
     with pytest.raises(KeyboardInterrupt):
         download(seeker, {"link": "http://127.0.0.1/s"}, str(tmp_path))
     assert capsys.readouterr().out == ""
+
+
+# ----------------------------------------------------------------------------------- hostile servers
+
+scripted = pytest.fixture(scripted_servers, name="scripted")
+
+
+def failed_request(seeker, capsys, link, folder, within=10):
+    """Downloads from `link` into `folder`, which must fail as a request failure within `within`
+    seconds and store nothing; returns the console line."""
+    start = time.monotonic()
+    before = sorted(os.listdir(folder))
+    assert download(seeker, {"link": link, "language_name": "English", "filename": "f"}, str(folder)) == \
+        (False, "", "")
+    assert time.monotonic() - start < within
+    (line,) = lines(capsys)
+    assert line.startswith(PREFIX + " - Error: Request exception occurred - ") and line.endswith(" for " + link)
+    assert sorted(os.listdir(folder)) == before
+    return line
+
+
+@pytest.mark.parametrize("body, announced", [(SRT.encode()[:20], 1000), (b"x" * 4999, 5000)],
+                         ids=["20-of-1000", "4999-of-5000"])
+def test_answer_shorter_than_announced_is_a_failed_download(seeker, server, tmp_path, capsys, body, announced):
+    server.routes["/s"] = (200, {"Content-Length": announced}, body)
+    link = server.url("/s")
+    (tmp_path / "f.srt").write_bytes(b"earlier subtitle")
+    failed_request(seeker, capsys, link, tmp_path)
+    assert (tmp_path / "f.srt").read_bytes() == b"earlier subtitle"
+
+
+@pytest.mark.parametrize("name", ["a\x00b", "bad\ud800name", "\udfff"], ids=["nul", "surrogate", "only-surrogate"])
+def test_name_that_cannot_be_a_file_name_is_an_unknown_failure(seeker, server, tmp_path, capsys, name):
+    server.routes["/s"] = (200, {}, SRT)
+    link = server.url("/s")
+    assert download(seeker, {"link": link, "language_name": "English", "filename": name}, str(tmp_path)) == \
+        (False, "", "")
+    (line,) = lines(capsys)
+    assert line.startswith(PREFIX + " - Error: Unknown exception occurred - ") and line.endswith(" for " + link)
+    assert list(tmp_path.iterdir()) == []
+
+
+@pytest.mark.parametrize("planted", ["victim", "missing/new", "dangling"])
+def test_link_planted_at_the_name_is_replaced_not_followed(seeker, server, tmp_path, capsys, planted):
+    server.routes["/s"] = (200, {}, SRT)
+    subs, other = tmp_path / "subs", tmp_path / "other"
+    subs.mkdir()
+    other.mkdir()
+    (other / "victim").write_bytes(b"not yours")
+    (subs / "f.srt").symlink_to(other / planted)
+    ok, _, path = download(seeker, {"link": server.url("/s"), "filename": "f"}, str(subs))
+    assert ok and path == str(subs / "f.srt")
+    assert not os.path.islink(path) and open(path).read() == SRT
+    assert sorted(p.name for p in other.iterdir()) == ["victim"]
+    assert (other / "victim").read_bytes() == b"not yours"
+    assert [p.name for p in subs.iterdir()] == ["f.srt"]
+
+
+def test_failed_write_leaves_the_earlier_subtitle(seeker, server, tmp_path, run_fresh):
+    # A file size limit makes the write fail as a full disk would.
+    server.routes["/s"] = (200, {}, b"y" * 65536)
+    (tmp_path / "f.srt").write_bytes(b"earlier subtitle")
+    code = ("import importlib, resource, signal\n"
+            "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
+            "resource.setrlimit(resource.RLIMIT_FSIZE, (16384, 16384))\n"
+            "seeker = importlib.import_module(%r)\n"
+            "print(seeker.download_subtitles([{'link': %r, 'filename': 'f'}], 0, 0, %r, 0, 0))\n"
+            ) % (SEEKER_PACKAGE + ".service", server.url("/s"), str(tmp_path))
+    out = run_fresh(code)
+    printed = out.stdout.splitlines()
+    assert printed[-1] == "(False, '', '')", out.stdout + out.stderr
+    assert printed[0].startswith(PREFIX + " - Error: Unknown exception occurred - [Errno 27] File too large")
+    assert [p.name for p in tmp_path.iterdir()] == ["f.srt"]
+    assert (tmp_path / "f.srt").read_bytes() == b"earlier subtitle"
+
+
+def test_download_bounds_are_module_values(seeker):
+    assert seeker.DOWNLOAD_MAX_BYTES == 4 * 1024 * 1024
+    assert seeker.DOWNLOAD_DEADLINE == 60
+
+
+@pytest.mark.parametrize("answer", [
+    (200, {}, b"x" * 1001),                                 # announced length over the limit
+    (200, {"X-Gzip": "1"}, b"\n" * 100000),                 # small on the wire, large unpacked
+    endless(),                                              # no length, no end
+], ids=["announced", "gzip", "endless"])
+def test_answer_larger_than_the_limit_is_a_failed_download(seeker, server, scripted, tmp_path, capsys, answer):
+    seeker.DOWNLOAD_MAX_BYTES = 1000
+    if callable(answer):
+        link = scripted(answer).url("/s")
+    else:
+        server.routes["/s"] = answer
+        link = server.url("/s")
+    assert "larger than the limit of 1000 bytes" in failed_request(seeker, capsys, link, tmp_path)
+
+
+def test_answer_at_the_limit_is_stored(seeker, server, tmp_path, capsys):
+    seeker.DOWNLOAD_MAX_BYTES = 1000
+    server.routes["/s"] = (200, {"X-Gzip": "1"}, b"z" * 1000)
+    ok, _, path = download(seeker, {"link": server.url("/s"), "filename": "f"}, str(tmp_path))
+    assert ok and open(path, "rb").read() == b"z" * 1000
+
+
+def web_request_threads():
+    import threading
+    return [t for t in threading.enumerate() if t.name == "web request"]
+
+
+BODY_TRICKLE = trickle(SRT.encode(), 0.3, start=answer_head(Content_Length=len(SRT)))
+
+
+@pytest.mark.parametrize("script", [
+    BODY_TRICKLE,                                                           # the body byte by byte
+    trickle(answer_head(Content_Length=len(SRT)) + SRT.encode(), 0.3),     # the header lines too
+], ids=["body", "head"])
+def test_whole_download_has_a_deadline(seeker, scripted, tmp_path, capsys, script):
+    seeker.DOWNLOAD_DEADLINE = 1
+    link = scripted(script).url("/s")
+    threads_before = len(web_request_threads())
+    assert "no complete answer within 1 seconds" in failed_request(seeker, capsys, link, tmp_path, within=5)
+    if script is BODY_TRICKLE:
+        # The connection is cut: the request's thread does not wait for the rest of the trickle.
+        deadline = time.monotonic() + 5
+        while len(web_request_threads()) > threads_before and time.monotonic() < deadline:
+            time.sleep(0.05)
+        assert len(web_request_threads()) <= threads_before
+
+
+def test_address_without_utf8_form_is_shown_escaped(seeker, server, tmp_path, capsys):
+    assert download(seeker, {"link": server.url("/s\ud800"), "language_name": "English"}, str(tmp_path)) == \
+        (False, "English", "")
+    assert lines(capsys) == [PREFIX + " - HTTP Error 404 for " + server.url("/s\\ud800")]

@@ -6,10 +6,12 @@ Every request (GET or POST) is recorded in `seen` with its raw path, query, head
 In an answer's headers, "X-Gzip" sends the body gzip-compressed, and a "Content-Length" is sent
 as given with the connection closed after the body (a cut-off download when it promises more).
 SilentServer accepts connections and never answers; closed_port_url names a port where nothing
-listens."""
+listens. ScriptedServer answers with raw bytes as a broken or hostile server would (a trickle of
+bytes, an endless body), from the scripts that trickle, endless and whole make."""
 import gzip
 import socket
 import threading
+import time
 import urllib.parse
 from dataclasses import dataclass, field
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -132,3 +134,117 @@ def closed_port_url(path):
     port = s.getsockname()[1]
     s.close()
     return "http://127.0.0.1:%d%s" % (port, path)
+
+
+class ScriptedServer:
+    """Answers each connection with raw bytes from script(send), after reading the request head;
+    with a list of scripts, the n-th request gets the n-th (the last one the rest).
+
+    send(data) writes to the client and returns False once the client has gone, so a script can
+    stop early; every script must end by itself. Helpers below make the usual scripts: an answer
+    cut short, a trickle of bytes, an endless body. close() hangs up on every open connection."""
+
+    def __init__(self, script):
+        self.script = script
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(8)
+        self.port = self.sock.getsockname()[1]
+        self.conns = []
+        self.requests = 0
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            self.conns.append(conn)
+            threading.Thread(target=self._answer, args=(conn,), daemon=True).start()
+
+    def _answer(self, conn):
+        head = b""
+        try:
+            conn.settimeout(10)
+            while b"\r\n\r\n" not in head:
+                data = conn.recv(4096)
+                if not data:
+                    return
+                head += data
+            self.requests += 1
+            script = self.script
+            if isinstance(script, list):
+                script = script[min(self.requests, len(script)) - 1]
+
+            def send(data):
+                try:
+                    conn.sendall(data)
+                    return True
+                except OSError:
+                    return False
+
+            script(send)
+        except OSError:
+            pass
+        finally:
+            conn.close()
+
+    def url(self, path):
+        return "http://127.0.0.1:%d%s" % (self.port, path)
+
+    def close(self):
+        self.sock.close()
+        for conn in self.conns:
+            try:
+                conn.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+
+def answer_head(status=200, **fields):
+    """Status line and header fields of an answer (Content_Length for Content-Length)."""
+    lines = ["HTTP/1.1 %d X" % status] + ["%s: %s" % (k.replace("_", "-"), v) for k, v in fields.items()]
+    return ("\r\n".join(lines) + "\r\n\r\n").encode()
+
+
+def whole(body, **fields):
+    """A complete answer that closes its connection."""
+    return lambda send: send(answer_head(Content_Length=len(body), Connection="close", **fields) + body)
+
+
+def trickle(data, gap, start=b""):
+    """Sends `start` at once, then `data` one byte every `gap` seconds."""
+    def script(send):
+        if start and not send(start):
+            return
+        for i in range(len(data)):
+            time.sleep(gap)
+            if not send(data[i:i + 1]):
+                return
+    return script
+
+
+def endless(piece=b"x" * 65536, limit=256 * 1024 * 1024):
+    """An answer without a length whose body goes on (up to `limit` bytes) until the client hangs up."""
+    def script(send):
+        if not send(answer_head(Connection="close")):
+            return
+        for _ in range(limit // len(piece)):
+            if not send(piece):
+                return
+    return script
+
+
+def scripted_servers():
+    """Body of a pytest fixture: yields make(script) -> a ScriptedServer, and closes every one
+    made after the test. Use as `scripted = pytest.fixture(scripted_servers, name="scripted")`."""
+    servers = []
+
+    def make(script):
+        servers.append(ScriptedServer(script))
+        return servers[-1]
+
+    yield make
+    for server in servers:
+        server.close()

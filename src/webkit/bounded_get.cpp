@@ -1,0 +1,172 @@
+// GET bounded in time and size. The client's own time-out bounds each wait, not the request: a
+// server sending one byte now and then keeps a plain request going for as long as it likes, and
+// reading a whole answer into memory takes whatever size the server sends.
+#include "bounded_get.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace webkit {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bodies are read in pieces of this size, so the size limit is overrun by one piece at most.
+constexpr long long kPieceSize = 16384;
+
+// What the waiting caller and the request thread share. Both touch it only with the GIL held.
+struct Shared {
+    Clock::time_point deadline;
+    long long max_bytes = 0;
+    bool cancelled = false;         // the caller has given up: stop reading
+    bool done = false;              // the request thread has finished its work
+    py::Ref reading;                // the answer whose body is being read (its connection is cut
+                                    // when the deadline passes)
+    py::Ref response;               // the final answer
+    std::unique_ptr<py::Error> error;
+};
+
+double seconds_left(const Shared& s) {
+    return std::chrono::duration<double>(s.deadline - Clock::now()).count();
+}
+
+[[noreturn]] void fail(const char* error_class, const std::string& message) {
+    py::raise(py::import("requests").attr("exceptions").attr(error_class).get(), message);
+}
+
+// Seconds as given, within what a clock can count (a time-out setting may be any number).
+double clamp_seconds(double seconds) { return seconds > 0 ? std::min(seconds, 1e6) : 0.0; }
+
+std::string deadline_text(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "no complete answer within %g seconds", seconds);
+    return text;
+}
+
+// The body length that urllib3 parsed from Content-Length and counts down while reading (none
+// when the answer announced no length).
+long long bytes_remaining(const py::Ref& raw) {
+    py::Ref remaining = raw.attr_or("length_remaining", py::None());
+    return remaining.is_int() ? remaining.as_long() : -1;
+}
+
+// Reads the whole body of one answer (each answer of a redirect chain passes here, so the
+// client finds the bodies it reads itself already read) and keeps it as the answer's content.
+void read_body(Shared& s, const py::Ref& response) {
+    s.reading = response;
+    py::Ref raw = response.attr("raw");
+    const long long announced = bytes_remaining(raw);
+    try {
+        if (announced > s.max_bytes)
+            fail("RequestException", "answer of " + std::to_string(announced) + " bytes is larger than the limit of " +
+                                         std::to_string(s.max_bytes) + " bytes");
+        std::vector<py::Ref> pieces;
+        long long total = 0;
+        py::Ref it = py::builtin("iter")(response.call("iter_content", kPieceSize));
+        while (PyObject* next = PyIter_Next(it.get())) {
+            py::Ref piece = py::Ref::steal(next);
+            if (s.cancelled) fail("Timeout", "request given up");
+            total += piece.len();
+            if (total > s.max_bytes)
+                fail("RequestException", "answer larger than the limit of " + std::to_string(s.max_bytes) + " bytes");
+            pieces.push_back(piece);
+        }
+        if (PyErr_Occurred()) py::throw_pending();
+        if (s.cancelled) fail("Timeout", "request given up");
+        const long long missing = bytes_remaining(raw);
+        if (missing > 0)
+            fail("ConnectionError", "incomplete answer: " + std::to_string(announced - missing) + " of " +
+                                        std::to_string(announced) + " bytes");
+        response.set_attr("_content", py::bytes("").call("join", py::list(pieces)));
+    } catch (...) {
+        // The connection is dropped, not handed back half read.
+        try {
+            response.call("close");
+        } catch (const py::Error&) {
+        }
+        throw;
+    }
+    response.call("close");  // the body is read: the connection goes back to its pool
+}
+
+// Wakes a read of `response` that is blocked on its connection.
+void cut_connection(const py::Ref& response) {
+    if (!response) return;
+    try {
+        py::Ref raw = response.attr("raw");
+        if (raw.has_attr("shutdown")) {
+            raw.call("shutdown");  // newer urllib3 does it itself
+            return;
+        }
+        py::Ref sock = raw.attr("connection").attr("sock");
+        if (!sock.is_none()) sock.call("shutdown", py::import("socket").attr("SHUT_RDWR"));
+    } catch (const py::Error& e) {
+        if (!e.matches(PyExc_Exception)) throw;  // already closed, or no socket: nothing to wake
+    }
+}
+
+}  // namespace
+
+py::Ref bounded_get(const py::Ref& globals, const py::Ref& client, const py::Ref& url, const py::Ref& headers,
+                    const Bounds& bounds) {
+    const double deadline = clamp_seconds(bounds.deadline_seconds);
+    const double wait = std::min(clamp_seconds(bounds.wait_seconds), deadline);
+    auto shared = std::make_shared<Shared>();
+    shared->deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(deadline));
+    shared->max_bytes = bounds.max_bytes;
+
+    py::Ref hook = py::def(globals, "read_body", "response, *args, **kwargs", [shared](py::Call& c) {
+        read_body(*shared, c[0]);
+        return py::None();
+    });
+    py::Ref run = py::def(globals, "bounded_get", "", [shared, client, url, headers, hook, wait](py::Call&) {
+        py::Ref response;
+        std::unique_ptr<py::Error> error;
+        try {
+            response = client.call("get", url, py::kw("headers", headers), py::kw("timeout", wait),
+                                   py::kw("stream", true), py::kw("allow_redirects", true),
+                                   py::kw("hooks", py::dict({{"response", hook}})));
+        } catch (const py::Error& e) {
+            error = std::make_unique<py::Error>(e);
+        }
+        // The answers refer to the hook, which refers to `shared`: nothing of them stays here
+        // once the caller has left.
+        shared->reading = py::Ref();
+        if (!shared->cancelled) {
+            shared->response = response;
+            shared->error = std::move(error);
+        }
+        shared->done = true;
+        return py::None();
+    });
+
+    py::Ref thread = py::import("threading").attr("Thread")(py::kw("target", run), py::kw("name", "web request"),
+                                                            py::kw("daemon", true));
+    thread.call("start");
+    try {
+        thread.call("join", std::max(0.0, seconds_left(*shared)));
+    } catch (...) {
+        shared->cancelled = true;
+        cut_connection(shared->reading);
+        throw;
+    }
+    if (!shared->done) {
+        // The thread ends by itself: its reads fail once the connection is cut, and before that
+        // each wait is bounded by the time-out.
+        shared->cancelled = true;
+        cut_connection(shared->reading);
+        fail("Timeout", deadline_text(deadline));
+    }
+    py::Ref response = std::move(shared->response);
+    if (shared->error) {
+        py::Error error = *shared->error;  // its traceback may refer to the hook: not kept here
+        shared->error.reset();
+        throw error;
+    }
+    return response;
+}
+
+}  // namespace webkit

@@ -1,0 +1,28 @@
+// A web request through the receiver's HTTP client (requests) that ends in bounded time and
+// memory, whatever the server sends.
+#pragma once
+
+#include "pyglue.h"
+
+namespace webkit {
+
+struct Bounds {
+    double wait_seconds;      // connecting, and each wait for data
+    double deadline_seconds;  // the whole request: connections, redirects, headers and bodies
+    long long max_bytes;      // largest body of any one answer, after transfer compression is undone
+};
+
+// GET of `url` through `client` (the requests module or a requests Session) with the request
+// header fields `headers`, redirects followed. Returns the final requests Response with its body
+// read whole: `content` and `text` work as usual.
+//
+// The request runs on a short-lived thread while the caller waits with the GIL released, so the
+// deadline holds also against a server that trickles its header lines. Failures are requests'
+// own error classes: Timeout when the deadline passes, ConnectionError when a body is shorter
+// than its announced length (the client does not always notice), RequestException when an
+// answer is larger than max_bytes; any other error of the client (or of `client` itself) is
+// raised as it came. `globals` is the calling module's namespace.
+py::Ref bounded_get(const py::Ref& globals, const py::Ref& client, const py::Ref& url, const py::Ref& headers,
+                    const Bounds& bounds);
+
+}  // namespace webkit
