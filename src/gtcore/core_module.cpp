@@ -13,6 +13,8 @@ namespace {
 void setup(const py::Ref& module) {
     py::Ref g = module.attr("__dict__");
 
+    // Regular expressions are part of the set-up the network plug-in expects, although the
+    // result is found by a scan of our own (see first_result).
     g.set_item("re", py::import("re"));
     g.set_item("html", py::import("html"));
     g.set_item("requests", py::import("requests"));
@@ -25,6 +27,8 @@ void setup(const py::Ref& module) {
                                     {"user-agent", py::str(kUserAgent)}}));
     // Request address: destination language, source language, percent-encoded text.
     g.set_item("base_link", py::str("http://" + host + "/m?tl={}&sl={}&q={}"));
+    // Largest translation page read, in bytes (the service's page is some tens of kilobytes).
+    g.set_item("PAGE_MAX_BYTES", py::integer(2 * 1024 * 1024));
 
     define_functions(g);
 }

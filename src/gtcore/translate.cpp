@@ -1,12 +1,13 @@
 // translate and unescape: one GET of the mobile page per text, two for long texts.
+#include <optional>
+
+#include "bounded_get.h"
 #include "gtcore.h"
 
 namespace gtcore {
 
 namespace {
 
-// The translation stands, still HTML-escaped, in the first element of one of these classes.
-const char* const kResultPattern = "(?s)class=\"(?:t0|result-container)\">(.*?)<";
 // Longer texts do not fit into one request address and go in two halves.
 constexpr Py_ssize_t kMaxSingleRequest = 4999;
 
@@ -20,14 +21,44 @@ py::Ref page_address(const py::Call& c, const py::Ref& text, const py::Ref& sour
     return c.global("base_link").call("format", destination, source, encoded);
 }
 
-// Fetches one page through `client` (the requests module or a session) and returns all matches
-// of the result pattern, or an empty Ref when the server answered with an error status.
-py::Ref fetch_matches(const py::Call& c, const py::Ref& client, const py::Ref& address) {
+// The translation stands, still HTML-escaped, in the first element of the class "t0" or
+// "result-container": the text after the first `class="t0">` or `class="result-container">` of
+// the page, up to the next "<" (the first match of the regular expression
+// (?s)class="(?:t0|result-container)">(.*?)<). Found in one pass: when the earliest such opening
+// has no "<" after it, no later one has either, so a page of openings alone costs no more than
+// any other page of its size.
+std::optional<std::string> first_result(const std::string& page) {
+    static const std::string kClass = "class=\"";
+    static const std::string kOpenings[] = {"t0\">", "result-container\">"};
+    for (size_t at = page.find(kClass); at != std::string::npos; at = page.find(kClass, at + 1)) {
+        const size_t name = at + kClass.size();
+        for (const std::string& opening : kOpenings) {
+            if (page.compare(name, opening.size(), opening) != 0) continue;
+            const size_t start = name + opening.size();
+            const size_t end = page.find('<', start);
+            if (end == std::string::npos) return std::nullopt;
+            return page.substr(start, end - start);
+        }
+    }
+    return std::nullopt;
+}
+
+// Fetches one page through `client` (the requests module or a session) and returns the first
+// result on it, still escaped, or a null Ref when the page has none. The time-out setting bounds
+// the whole request, and the page's size is bounded too: running out of either, or an error
+// status, raises.
+py::Ref fetch_result(const py::Call& c, const py::Ref& client, const py::Ref& address) {
     py::Ref timeout =
         py::builtin("int")(c.global("config").attr("plugins").attr("dovrikzel").attr("SmallTimeout").attr("value"));
-    py::Ref response = client.call("get", address, py::kw("headers", c.global("headers")), py::kw("timeout", timeout));
-    if (response.attr("status_code").as_long() >= 400) return py::Ref();
-    return c.global("re").call("findall", kResultPattern, response.attr("text"));
+    const double seconds = timeout.as_double();
+    py::Ref response = webkit::bounded_get(c.globals(), client, address, c.global("headers"),
+                                           {seconds, seconds, c.global("PAGE_MAX_BYTES").as_long()});
+    long long status = response.attr("status_code").as_long();
+    if (status >= 400)
+        py::raise(py::import("requests").attr("exceptions").attr("HTTPError").get(),
+                  std::to_string(status) + " for " + address.str());
+    std::optional<std::string> found = first_result(response.attr("text").as_text());
+    return found ? py::str(*found) : py::Ref();
 }
 
 bool is_guarded_failure(const py::Error& e) {
@@ -55,11 +86,18 @@ std::pair<Py_ssize_t, Py_ssize_t> cut_position(const py::Ref& text, Py_ssize_t n
 }
 
 py::Ref translate_one(const py::Call& c, const py::Ref& text, const py::Ref& source, const py::Ref& destination) {
-    py::Ref address = page_address(c, text, source, destination);
+    py::Ref address;
     try {
-        py::Ref matches = fetch_matches(c, c.global("requests"), address);
-        if (!matches || matches.len() == 0) return text;
-        return c.global("unescape")(matches.item(Py_ssize_t(0)));
+        address = page_address(c, text, source, destination);
+    } catch (const py::Error& e) {
+        // A text without a UTF-8 form (a lone surrogate) cannot be sent: it comes back as it is.
+        if (!e.matches(PyExc_UnicodeEncodeError)) throw;
+        return text;
+    }
+    try {
+        py::Ref found = fetch_result(c, c.global("requests"), address);
+        if (!found) return text;
+        return c.global("unescape")(found);
     } catch (const py::Error& e) {
         if (!is_guarded_failure(e)) throw;
         return text;
@@ -76,15 +114,12 @@ py::Ref translate_halves(const py::Call& c, const py::Ref& text, Py_ssize_t n, c
 
     py::Ref answer = text;
     try {
-        py::Ref first_matches = fetch_matches(c, session, page_address(c, first, source, destination));
-        if (first_matches) {
-            // The second half is asked even when the first page had no result.
-            py::Ref second_matches = fetch_matches(c, session, page_address(c, second, source, destination));
-            if (second_matches && first_matches.len() > 0 && second_matches.len() > 0) {
-                py::Ref unescape = c.global("unescape");
-                answer = py::str(" ").call("join", py::list({unescape(first_matches.item(Py_ssize_t(0))),
-                                                             unescape(second_matches.item(Py_ssize_t(0)))}));
-            }
+        py::Ref first_found = fetch_result(c, session, page_address(c, first, source, destination));
+        // The second half is asked even when the first page had no result.
+        py::Ref second_found = fetch_result(c, session, page_address(c, second, source, destination));
+        if (first_found && second_found) {
+            py::Ref unescape = c.global("unescape");
+            answer = py::str(" ").call("join", py::list({unescape(first_found), unescape(second_found)}));
         }
     } catch (const py::Error& e) {
         if (!is_guarded_failure(e)) {

@@ -1,6 +1,7 @@
 """The translator gt.core against a loopback copy of the translation page."""
 import html
 import importlib
+import re
 import time
 
 import pytest
@@ -26,6 +27,9 @@ def silent():
     s = loopback.SilentServer()
     yield s
     s.close()
+
+
+scripted = pytest.fixture(loopback.scripted_servers, name="scripted")
 
 
 @pytest.fixture
@@ -58,6 +62,7 @@ def echo(seen):
 
 def test_module_values(core):
     assert list(core.headers.items()) == [("referer", "https://translate.google.com/"), ("user-agent", UA)]
+    assert core.PAGE_MAX_BYTES == 2 * 1024 * 1024
     import inspect
     assert str(inspect.signature(core.translate)) == "(ttx, source_lang='auto', destination_lang='auto')"
     assert str(inspect.signature(core.unescape)) == "(text)"
@@ -134,18 +139,41 @@ def test_defaults_keywords_and_current_headers(core, server):
     assert server.seen[1].headers["x-more"] == "1" and server.seen[1].headers["user-agent"] == "U"
 
 
+# The result pattern of the translation page: the first match's run is the translation.
+RESULT_PATTERN = '(?s)class="(?:t0|result-container)">(.*?)<'
+
+
 @pytest.mark.parametrize("body, expected", [
     (page("Hund"), "Hund"),
     (page("Hund", cls="t0"), "Hund"),
     (page(""), ""),                                            # an empty match counts
     ('<div class="t0">multi\nline</div>', "multi\nline"),      # dot matches line breaks
     ('<div class="t0">first</div><div class="result-container">later</div>', "first"),
+    ('<div class="result-container">first</div><div class="t0">later</div>', "first"),
     ('<div class="t1">nothing</div><div class= "t0">spaced</div>', "dog"),  # no match: input back
+    ('<div class="t0" >x</div><div class="t0">y</div>', "y"),
+    ('class="class="t0">a<', "a"),
+    ('class="t0">class="result-container">x<', 'class="result-container">x'),
+    ('<div class="t0">no end', "dog"),                        # no "<" after the opening
+    ('class="t0">a>b<c', "a>b"),
     ("", "dog"),
 ])
 def test_result_extraction(core, server, body, expected):
+    found = re.findall(RESULT_PATTERN, body)
+    assert expected == (html.unescape(found[0]) if found else "dog")
     server.routes["/m"] = (200, HTML, body)
     assert core.translate("dog") == expected
+
+
+def test_page_of_openings_without_end_comes_back_fast(core, server):
+    # 110 KB of the result element's opening and no "<": a backtracking search takes seconds.
+    body = 'class="result-container">' * (110_000 // 25)
+    server.routes["/m"] = (200, HTML, body)
+    start = time.monotonic()
+    assert core.translate("dog") == "dog"
+    assert time.monotonic() - start < 3
+    server.routes["/m"] = (200, HTML, body + "Hund<")
+    assert core.translate("dog") == body[25:] + "Hund"
 
 
 def test_body_is_decoded_by_its_declared_charset(core, server):
@@ -202,10 +230,16 @@ def test_missing_setting_gives_the_input_back(core, server):
 
 
 def test_errors_before_the_request_reach_the_caller(core, server):
-    with pytest.raises(UnicodeEncodeError):
-        core.translate("bad \udc80 text")
     with pytest.raises(TypeError):
         core.translate(5)
+    assert server.seen == []
+
+
+@pytest.mark.parametrize("text", ["bad \udc80 text", "\ud800", "x" * 4998 + "\udfff"],
+                         ids=["low", "high", "at-the-limit"])
+def test_text_without_utf8_form_comes_back_unchanged(core, server, text):
+    server.routes["/m"] = echo
+    assert core.translate(text) is text
     assert server.seen == []
 
 
@@ -314,3 +348,48 @@ def test_long_text_without_utf8_form_comes_back_unchanged(core, server):
     text = "\udc80" + words(5999)
     assert core.translate(text) is text
     assert server.seen == []
+
+
+# ----------------------------------------------------------------------------------- hostile pages
+
+PAGE = page("Hund").encode()
+SHORT_PAGE = b'<p class="t0">Hund</p>'
+TRICKLED_BODY = loopback.trickle(SHORT_PAGE, 0.2, start=loopback.answer_head(
+    Content_Length=len(SHORT_PAGE), Connection="close", Content_Type="text/html"))
+TRICKLED_HEAD = loopback.trickle(
+    loopback.answer_head(Content_Length=len(PAGE), Connection="close", Content_Type="text/html") + PAGE, 0.2)
+
+
+@pytest.mark.parametrize("text, scripts", [
+    ("dog", TRICKLED_BODY),
+    ("dog", TRICKLED_HEAD),
+    (words(6000), [TRICKLED_BODY]),
+    (words(6000), [loopback.whole(PAGE, Content_Type="text/html"), TRICKLED_BODY]),
+], ids=["body", "head", "first-half", "second-half"])
+def test_time_out_bounds_each_whole_request(core, scripted, text, scripts):
+    config.plugins.dovrikzel.SmallTimeout.value = "1"
+    server = scripted(scripts)
+    core.base_link = server.url("/m?tl={}&sl={}&q={}")
+    start = time.monotonic()
+    assert core.translate(text) is text
+    assert time.monotonic() - start < 4
+    assert server.requests == (len(scripts) if isinstance(scripts, list) else 1)
+
+
+@pytest.mark.parametrize("answer", [
+    (200, HTML, PAGE + b" " * 1000),                      # announced length over the limit
+    (200, dict(HTML, **{"X-Gzip": "1"}), PAGE + b" " * 100000),   # small on the wire, large unpacked
+    loopback.endless(PAGE + b" " * 65536),            # no length, no end
+], ids=["announced", "gzip", "endless"])
+def test_page_larger_than_the_limit_gives_the_input_back(core, server, scripted, answer):
+    core.PAGE_MAX_BYTES = 1000
+    if callable(answer):
+        core.base_link = scripted(answer).url("/m?tl={}&sl={}&q={}")
+    else:
+        server.routes["/m"] = answer
+    start = time.monotonic()
+    assert core.translate("dog") == "dog"
+    assert time.monotonic() - start < 10
+    server.routes["/m"] = (200, HTML, PAGE)
+    core.base_link = server.url("/m?tl={}&sl={}&q={}")
+    assert core.translate("dog") == "Hund"
