@@ -21,6 +21,9 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <cxxabi.h>
+
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -33,6 +36,17 @@ namespace py {
 class Ref;
 struct Kw;
 
+namespace detail {
+// Set once the interpreter runs its exit functions. From then on a thread other than the one
+// finalising Python may be ended at any re-take of the GIL (a forced unwind up to CPython 3.13),
+// so the layer's destructors leave Python alone on such threads (see threads.cpp).
+extern std::atomic<bool> exiting;
+bool is_finalising_thread() noexcept;
+inline void decref(PyObject* p) noexcept {
+    if (!exiting.load(std::memory_order_relaxed) || is_finalising_thread()) Py_DECREF(p);
+}
+}  // namespace detail
+
 // ---------------------------------------------------------------------------------------------
 // Owned reference
 // ---------------------------------------------------------------------------------------------
@@ -41,7 +55,9 @@ public:
     Ref() noexcept = default;
     Ref(const Ref& o) noexcept : p_(o.p_) { Py_XINCREF(p_); }
     Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    ~Ref() { Py_XDECREF(p_); }
+    ~Ref() {
+        if (p_) detail::decref(p_);
+    }
     Ref& operator=(const Ref& o) noexcept;
     Ref& operator=(Ref&& o) noexcept;
 
@@ -126,12 +142,18 @@ private:
 
 [[noreturn]] void throw_pending();                                   // throws Error()
 [[noreturn]] void raise(PyObject* exc_type, const std::string& msg); // throws a new error
-// Runs f and turns C++ exceptions into a pending Python error: for entry points from Python.
-// Returns nullptr (PyObject*) on error.
+// Turns the C++ exception being handled into a pending Python error; returns nullptr. Only for
+// a catch (...) that has let abi::__forced_unwind pass (see guard).
 PyObject* translate_current_exception() noexcept;
-template <class F> PyObject* guard(F&& f) noexcept {
+// Runs f and turns C++ exceptions into a pending Python error: for entry points from Python.
+// Returns nullptr (PyObject*) on error. The forced unwind that ends a thread re-taking the GIL
+// while the interpreter finalises (CPython up to 3.13) passes through untouched: it must reach
+// the thread's start, and nothing here may stop it (so no noexcept and no swallowing catch).
+template <class F> PyObject* guard(F&& f) {
     try {
         return f();
+    } catch (const abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         return translate_current_exception();
     }
@@ -270,27 +292,25 @@ private:
 // ---------------------------------------------------------------------------------------------
 // GIL and threads
 // ---------------------------------------------------------------------------------------------
+namespace detail {
+// Takes the GIL back after a ReleaseGil. Once the interpreter runs its exit functions, a thread
+// other than the finalising one is parked here for good instead (as CPython does itself from
+// 3.14): re-taking the GIL then would end it with a forced unwind through C++ frames.
+void restore_thread(PyThreadState* state) noexcept;
+}  // namespace detail
+
 // Releases the GIL for the lifetime of the object (blocking waits: sleep, child process, network).
+// Code in its scope must not touch Python. At interpreter exit, a worker thread waiting here
+// never comes back (see detail::restore_thread); the process ends around it.
 class ReleaseGil {
 public:
     ReleaseGil() : state_(PyEval_SaveThread()) {}
-    ~ReleaseGil() { PyEval_RestoreThread(state_); }
+    ~ReleaseGil() { detail::restore_thread(state_); }
     ReleaseGil(const ReleaseGil&) = delete;
     ReleaseGil& operator=(const ReleaseGil&) = delete;
 
 private:
     PyThreadState* state_;
-};
-// Takes the GIL on any thread (for C++ threads that were not started by Python).
-class AcquireGil {
-public:
-    AcquireGil() : state_(PyGILState_Ensure()) {}
-    ~AcquireGil() { PyGILState_Release(state_); }
-    AcquireGil(const AcquireGil&) = delete;
-    AcquireGil& operator=(const AcquireGil&) = delete;
-
-private:
-    PyGILState_STATE state_;
 };
 
 // Sleeps with the GIL released.
@@ -325,7 +345,11 @@ void drain_ui_queue();
 // Defines PyInit_<name> with multi-phase initialisation: `setup(module)` runs from the
 // Py_mod_exec slot, when __name__, __package__ and __file__ are already set.
 using ModuleSetup = void (*)(const Ref& module);
-int run_module_exec(PyObject* module, ModuleSetup setup) noexcept;
+int run_module_exec(PyObject* module, ModuleSetup setup);
+namespace detail {
+// Registers, once, the exit function that lets worker threads be parked (restore_thread).
+void watch_interpreter_exit();
+}  // namespace detail
 
 #define PYGLUE_MODULE(NAME, SETUP)                                                               \
     static int pyglue_exec_##NAME(PyObject* m) { return ::py::run_module_exec(m, SETUP); }      \

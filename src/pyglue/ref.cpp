@@ -13,7 +13,7 @@ Ref& Ref::operator=(const Ref& o) noexcept {
         PyObject* old = p_;
         p_ = o.p_;
         Py_XINCREF(p_);
-        Py_XDECREF(old);
+        if (old) detail::decref(old);
     }
     return *this;
 }
@@ -23,7 +23,7 @@ Ref& Ref::operator=(Ref&& o) noexcept {
         PyObject* old = p_;
         p_ = o.p_;
         o.p_ = nullptr;
-        Py_XDECREF(old);
+        if (old) detail::decref(old);
     }
     return *this;
 }
@@ -419,14 +419,13 @@ Ref Call::global(const char* name) const {
 void Call::set_global(const char* name, const Ref& v) const { globals_.set_item(name, v); }
 
 // ------------------------------------------------------------------------------------ Module
-int run_module_exec(PyObject* module, ModuleSetup setup) noexcept {
-    try {
+int run_module_exec(PyObject* module, ModuleSetup setup) {
+    PyObject* done = guard([&]() -> PyObject* {
+        detail::watch_interpreter_exit();
         setup(Ref::borrow(module));
-        return 0;
-    } catch (...) {
-        translate_current_exception();
-        return -1;
-    }
+        return Py_None;  // borrowed: only tells success
+    });
+    return done ? 0 : -1;
 }
 
 }  // namespace py

@@ -1,5 +1,16 @@
-// Blocking waits without the GIL, child processes, worker threads and the hand-off of work to
-// the interface thread.
+// Blocking waits without the GIL, child processes, worker threads, the hand-off of work to
+// the interface thread, and what worker threads do while the interpreter exits.
+//
+// At exit, the interpreter finalises while daemon threads (our workers) may still be waiting with
+// the GIL released (du, mediainfo, a sleep). Up to CPython 3.13 a thread that re-takes the GIL
+// then is ended with pthread_exit, a forced unwind; through C++ frames that meets noexcept
+// destructors and catch (...) handlers, and std::terminate aborts the process. So an exit
+// function (registered at the first module's import) marks the exit, and from then on
+// ReleaseGil parks such a thread for good instead of re-taking the GIL (CPython 3.14 does the
+// same itself). A thread between the check and the re-take is waited for by the exit function,
+// with the GIL released, so none can be caught by the interpreter's own exit. A thread ended
+// inside Python's own waits (time.sleep called through the layer) still unwinds: the layer lets
+// that unwind pass (guard) and its destructors leave Python alone on it (detail::decref).
 //
 // The interface thread is the host's main loop. Workers never touch screens directly: they hand
 // calls over with post_to_ui. A repeating host timer (enigma.eTimer, created on the interface
@@ -16,6 +27,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,6 +36,86 @@
 extern char** environ;
 
 namespace py {
+
+// ------------------------------------------------------------------------------ exit
+namespace detail {
+
+std::atomic<bool> exiting{false};
+
+namespace {
+std::mutex exit_mutex;
+std::condition_variable exit_done_retaking;
+int threads_retaking = 0;  // threads past the exit check, not yet holding the GIL
+std::thread::id finalising_thread;
+
+Ref layer_globals() {
+    static PyObject* g = nullptr;  // never released: lives as long as the process
+    if (!g) g = dict({{"__name__", str("pyglue")}}).release();
+    return Ref::borrow(g);
+}
+
+// The exit function: runs on the finalising thread, with the GIL, before the interpreter starts
+// ending other threads.
+void mark_exiting() {
+    PyThreadState* state = PyEval_SaveThread();
+    {
+        std::unique_lock<std::mutex> lock(exit_mutex);
+        finalising_thread = std::this_thread::get_id();
+        exiting.store(true, std::memory_order_release);
+        exit_done_retaking.wait(lock, [] { return threads_retaking == 0; });
+    }
+    PyEval_RestoreThread(state);
+}
+
+// The unwinder is linked into each module (static libgcc). A forced unwind is driven by the
+// system's unwinder but runs our frames' clean-ups through our copy, whose register table is
+// filled only when our copy has unwound once itself: one exception, thrown and caught here.
+void prepare_unwinder() {
+    try {
+        throw 0;
+    } catch (int) {
+    }
+}
+
+[[noreturn]] void park_for_good() noexcept {
+    for (;;) pause();
+}
+}  // namespace
+
+bool is_finalising_thread() noexcept {
+    return exiting.load(std::memory_order_acquire) && std::this_thread::get_id() == finalising_thread;
+}
+
+void restore_thread(PyThreadState* state) noexcept {
+    {
+        std::unique_lock<std::mutex> lock(exit_mutex);
+        if (exiting.load(std::memory_order_relaxed) && std::this_thread::get_id() != finalising_thread) {
+            lock.unlock();
+            park_for_good();
+        }
+        ++threads_retaking;
+    }
+    PyEval_RestoreThread(state);
+    {
+        std::lock_guard<std::mutex> lock(exit_mutex);
+        --threads_retaking;
+    }
+    exit_done_retaking.notify_all();
+}
+
+void watch_interpreter_exit() {
+    static bool registered = false;
+    if (registered) return;
+    prepare_unwinder();
+    Ref hook = def(layer_globals(), "mark_exiting", "", [](Call&) {
+        mark_exiting();
+        return None();
+    });
+    import("atexit").call("register", hook);
+    registered = true;
+}
+
+}  // namespace detail
 
 void sleep_seconds(double seconds) {
     if (seconds <= 0) return;
@@ -123,18 +215,12 @@ UiQueue& queue() {
     return *q;
 }
 
-Ref pyglue_globals() {
-    static PyObject* g = nullptr;
-    if (!g) g = dict({{"__name__", str("pyglue")}}).release();
-    return Ref::borrow(g);
-}
-
 // Starts the draining timer when it is not running. Interface thread only.
 void ensure_pump() {
     UiQueue& q = queue();
     if (q.timer && q.timer.call("isActive").truthy()) return;
     if (!q.drain_function) {
-        q.drain_function = def(pyglue_globals(), "drain_ui_queue", "", [](Call&) -> Ref {
+        q.drain_function = def(detail::layer_globals(), "drain_ui_queue", "", [](Call&) -> Ref {
             drain_ui_queue();
             return None();
         });

@@ -176,3 +176,32 @@ def test_worker_hands_its_result_to_the_interface_thread(host):
     # Once the last worker has ended and its work is done, the hand-off timer stops.
     host.run(0.1)
     assert not thread.is_alive()
+
+
+# A worker that waits while the interpreter finalises: an object whose __del__ sleeps at exit
+# releases the GIL in the middle of finalisation, so the worker's wait ends then.
+EXIT_WHILE_WAITING = """
+import functools, threading, time
+import _pyglue_selftest as sg
+
+class SlowAtExit:
+    def __del__(self):
+        time.sleep(1)
+
+keep = SlowAtExit()
+%s
+time.sleep(0.05)
+"""
+
+
+@pytest.mark.parametrize("start", [
+    "threading.Thread(target=sg.sleep, args=(0.3,), daemon=True).start()",
+    "threading.Thread(target=sg.run_shell, args=('sleep 0.3',), daemon=True).start()",
+    "sg.start_worker('w', 0.3, print)",
+    # Python's own wait below C++ frames: the thread is ended by the interpreter, through them.
+    "threading.Thread(target=sg.call_through, args=(functools.partial(time.sleep, 0.3),), daemon=True).start()",
+], ids=["sleep_seconds", "run_shell", "start_worker", "time.sleep below the layer"])
+def test_a_waiting_worker_does_not_abort_the_interpreter_exit(run_fresh, start):
+    proc = run_fresh(EXIT_WHILE_WAITING % start)
+    assert proc.returncode == 0, proc.stderr
+    assert proc.stderr == ""
