@@ -70,6 +70,8 @@ bool Ref::has_attr(const char* name) const {
 }
 
 void Ref::set_attr(const char* name, const Ref& v) const {
+    // A null value would delete the attribute.
+    if (!v) raise(PyExc_SystemError, std::string("null reference as the value of attribute '") + name + "'");
     if (PyObject_SetAttrString(p_, name, v.get()) < 0) throw_pending();
 }
 
@@ -111,11 +113,18 @@ std::vector<Ref> Ref::to_vector() const {
 }
 
 Ref Ref::call_with(const std::vector<Ref>& args, const std::vector<Kw>& kws) const {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (!args[i]) raise(PyExc_SystemError, "null reference as argument " + std::to_string(i + 1) + " of a call");
+    }
     Ref t = tuple(args);
     Ref d;
     if (!kws.empty()) {
         d = dict();
-        for (const auto& k : kws) d.set_item(k.name, k.value);
+        for (const auto& k : kws) {
+            if (!k.value)
+                raise(PyExc_SystemError, std::string("null reference as keyword argument '") + k.name + "' of a call");
+            d.set_item(k.name, k.value);
+        }
     }
     return steal(PyObject_Call(p_, t.get(), d.get()));
 }
@@ -254,7 +263,16 @@ Ref integer(long long v) { return Ref::steal(PyLong_FromLongLong(v)); }
 Ref floating(double v) { return Ref::steal(PyFloat_FromDouble(v)); }
 Ref boolean(bool v) { return Ref::borrow(v ? Py_True : Py_False); }
 
+// A tuple or list must not hold a null item: Python would crash on it later.
+static void check_items(const std::vector<Ref>& items, const char* kind) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i])
+            raise(PyExc_SystemError, "null reference as item " + std::to_string(i) + " of a " + kind);
+    }
+}
+
 Ref tuple(const std::vector<Ref>& items) {
+    check_items(items, "tuple");
     Ref t = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
     for (size_t i = 0; i < items.size(); ++i) {
         if (PyTuple_SetItem(t.get(), static_cast<Py_ssize_t>(i), items[i].new_ref()) < 0) throw_pending();
@@ -263,6 +281,7 @@ Ref tuple(const std::vector<Ref>& items) {
 }
 
 Ref list(const std::vector<Ref>& items) {
+    check_items(items, "list");
     Ref l = Ref::steal(PyList_New(static_cast<Py_ssize_t>(items.size())));
     for (size_t i = 0; i < items.size(); ++i) {
         if (PyList_SetItem(l.get(), static_cast<Py_ssize_t>(i), items[i].new_ref()) < 0) throw_pending();
@@ -273,7 +292,10 @@ Ref list(const std::vector<Ref>& items) {
 Ref dict() { return Ref::steal(PyDict_New()); }
 Ref dict(const std::vector<std::pair<std::string, Ref>>& items) {
     Ref d = dict();
-    for (const auto& kv : items) d.set_item(kv.first.c_str(), kv.second);
+    for (const auto& kv : items) {
+        if (!kv.second) raise(PyExc_SystemError, "null reference as the value of '" + kv.first + "' in a dict");
+        d.set_item(kv.first.c_str(), kv.second);
+    }
     return d;
 }
 

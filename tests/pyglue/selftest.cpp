@@ -36,6 +36,19 @@ void setup(const py::Ref& module) {
         }
         return py::None();
     }));
+    // A null reference where a value is expected: in a call, or in a tuple/list/dict being built.
+    g.set_item("pass_null", py::def(g, "pass_null", "where, fn=None", [](py::Call& c) -> py::Ref {
+        const std::string where = c[0].as_text();
+        if (where == "positional") return c[1](1, py::Ref());
+        if (where == "keyword") return c[1](py::kw("x", py::Ref()));
+        if (where == "tuple") return py::tuple({py::None(), py::Ref()});
+        if (where == "list") return py::list({py::Ref()});
+        if (where == "attribute") {
+            c[1].set_attr("x", py::Ref());
+            return py::None();
+        }
+        return py::dict({{"k", py::Ref()}});
+    }));
     g.set_item("throw_cpp", py::def(g, "throw_cpp", "", [](py::Call&) -> py::Ref {
         throw std::runtime_error("plain C++ failure");
     }));

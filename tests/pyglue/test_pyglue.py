@@ -65,6 +65,29 @@ def test_cpp_exceptions_become_python_errors():
         sg.raise_value_error("bad")
 
 
+def test_a_null_reference_as_a_value_is_a_clear_error(run_fresh):
+    # In a child: before this was caught, a null positional argument crashed the interpreter.
+    proc = run_fresh("""
+import _pyglue_selftest as sg
+class Holder:
+    x = 1
+for where in ["positional", "keyword", "tuple", "list", "dict", "attribute"]:
+    try:
+        sg.pass_null(where, Holder)
+    except SystemError as e:
+        print(where, "|", e)
+""")
+    assert proc.returncode == 0, proc.stderr
+    assert proc.stdout.splitlines() == [
+        "positional | null reference as argument 2 of a call",
+        "keyword | null reference as keyword argument 'x' of a call",
+        "tuple | null reference as item 1 of a tuple",
+        "list | null reference as item 0 of a list",
+        "dict | null reference as the value of 'k' in a dict",
+        "attribute | null reference as the value of attribute 'x'",  # not a deletion
+    ]
+
+
 def test_conversions():
     assert sg.roundtrip() == ("žluť", 42, 2.5, True, None, [1, 2], {"k": "v"}, b"a\0b")
     assert sg.text_of("žluť") == ("žluť", "'žluť'", 6)
