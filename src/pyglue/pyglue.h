@@ -161,6 +161,41 @@ template <class F> PyObject* guard(F&& f) {
 // Prints the error with its traceback on sys.stderr (like an uncaught exception in a callback).
 void print_error(const Error& e) noexcept;
 
+// Runs a clean-up when the scope ends, on every path (return or exception):
+//     auto show_again = py::on_scope_exit([&] { widget.call("show"); });
+// When the scope ends normally an error of the clean-up propagates; while an exception is
+// already propagating, an error of the clean-up is dropped and that exception goes on.
+// dismiss() cancels the clean-up. At interpreter exit, on a thread the interpreter is ending,
+// the clean-up does not run (Python is out of reach there).
+template <class F> class ScopeExit {
+public:
+    explicit ScopeExit(F f) : f_(std::move(f)), unwinding_before_(std::uncaught_exceptions()) {}
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    ~ScopeExit() noexcept(false) {
+        if (!active_) return;
+        if (detail::exiting.load(std::memory_order_relaxed) && !detail::is_finalising_thread()) return;
+        if (std::uncaught_exceptions() == unwinding_before_) {
+            f_();
+            return;
+        }
+        try {
+            f_();
+        } catch (const abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            // the exception already propagating wins
+        }
+    }
+    void dismiss() noexcept { active_ = false; }
+
+private:
+    F f_;
+    int unwinding_before_;
+    bool active_ = true;
+};
+template <class F> ScopeExit<F> on_scope_exit(F f) { return ScopeExit<F>(std::move(f)); }
+
 // ---------------------------------------------------------------------------------------------
 // Values
 // ---------------------------------------------------------------------------------------------

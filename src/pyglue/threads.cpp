@@ -230,6 +230,11 @@ void ensure_pump() {
     q.timer.call("start", 20, false);
 }
 
+void count_worker_end() {
+    std::lock_guard<std::mutex> lock(queue().mutex);
+    --queue().workers;
+}
+
 }  // namespace
 
 void post_to_ui(const Ref& callable, std::vector<Ref> args) {
@@ -273,6 +278,9 @@ Ref start_worker(const Ref& globals, const std::string& name, Body body) {
     q.ui_thread = PyThread_get_thread_ident();
     auto shared_body = std::make_shared<Body>(std::move(body));
     Ref target = def(globals, name.empty() ? "worker" : name, "", [shared_body](Call& c) -> Ref {
+        // Whatever the body does, it is one worker less when it ends: the hand-off timer stops
+        // only once the count is back to zero.
+        auto count_down = on_scope_exit(count_worker_end);
         try {
             (*shared_body)(c);
         } catch (const Error& e) {
@@ -281,8 +289,6 @@ Ref start_worker(const Ref& globals, const std::string& name, Body body) {
             PyErr_SetString(PyExc_RuntimeError, e.what());
             PyErr_Print();
         }
-        std::lock_guard<std::mutex> lock(queue().mutex);
-        --queue().workers;
         return None();
     });
     Ref thread_class = import("threading").attr("Thread");
@@ -292,14 +298,10 @@ Ref start_worker(const Ref& globals, const std::string& name, Body body) {
         std::lock_guard<std::mutex> lock(q.mutex);
         ++q.workers;
     }
+    auto never_started = on_scope_exit(count_worker_end);
     ensure_pump();
-    try {
-        thread.call("start");
-    } catch (...) {
-        std::lock_guard<std::mutex> lock(q.mutex);
-        --q.workers;
-        throw;
-    }
+    thread.call("start");
+    never_started.dismiss();  // the worker counts itself down from now on
     return thread;
 }
 

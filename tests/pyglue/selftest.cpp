@@ -118,14 +118,18 @@ void setup(const py::Ref& module) {
         py::sleep_seconds(c[0].as_double());
         return py::None();
     }));
-    // Starts a worker that sleeps, then hands `callback(result)` to the interface thread.
-    g.set_item("start_worker", py::def(g, "start_worker", "name, seconds, callback", [](py::Call& c) {
+    // Starts a worker that sleeps, then hands `callback(result)` to the interface thread; with
+    // `then_throw` its body ends by throwing something that is neither an Error nor a
+    // std::exception.
+    g.set_item("start_worker", py::def(g, "start_worker", "name, seconds, callback, then_throw=False", [](py::Call& c) {
         py::Ref callback = c[2];
         double seconds = c[1].as_double();
-        return py::start_worker(c.globals(), c[0].as_text(), [callback, seconds](py::Call&) {
+        bool then_throw = c[3].truthy();
+        return py::start_worker(c.globals(), c[0].as_text(), [callback, seconds, then_throw](py::Call&) {
             py::sleep_seconds(seconds);
             py::Ref name = py::import("threading").attr("current_thread")().attr("name");
             py::post_to_ui(callback, {name});
+            if (then_throw) throw 42;
             return py::None();
         });
     }));

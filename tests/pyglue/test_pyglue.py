@@ -199,6 +199,27 @@ def test_worker_hands_its_result_to_the_interface_thread(host):
     # Once the last worker has ended and its work is done, the hand-off timer stops.
     host.run(0.1)
     assert not thread.is_alive()
+    assert host.standin.loop.next_due() is None
+
+
+@pytest.mark.filterwarnings("ignore::pytest.PytestUnhandledThreadExceptionWarning")
+@pytest.mark.filterwarnings("ignore::pytest.PytestUnraisableExceptionWarning")
+@pytest.mark.parametrize("failure", ["the body throws a non-error", "the timer cannot start"])
+def test_a_failed_worker_still_lets_the_hand_off_timer_stop(host, failure):
+    if failure == "the timer cannot start":
+        real = sys.modules.pop("enigma")
+        sys.modules["enigma"] = None  # the import fails
+        try:
+            with pytest.raises(ImportError):
+                sg.start_worker("never", 0, print)
+        finally:
+            sys.modules["enigma"] = real
+    got = []
+    thread = sg.start_worker("w", 0.05, got.append, failure == "the body throws a non-error")
+    host.run_until(lambda: got, timeout=5)
+    thread.join(5)
+    host.run(0.1)
+    assert host.standin.loop.next_due() is None
 
 
 # A worker that waits while the interpreter finalises: an object whose __del__ sleeps at exit
