@@ -158,8 +158,11 @@ template <class F> PyObject* guard(F&& f) {
         return translate_current_exception();
     }
 }
-// Prints the error with its traceback on sys.stderr (like an uncaught exception in a callback).
-void print_error(const Error& e) noexcept;
+// Reports the error and goes on: as an unraisable exception (sys.unraisablehook sees it; by
+// default it is printed with its traceback on sys.stderr, after "Exception ignored in: <where>"
+// when `where` is given). Nothing keeps its frames alive afterwards, and a SystemExit does not
+// end the process. Workers and hand-offs report their errors this way.
+void print_error(const Error& e, const Ref& where = Ref()) noexcept;
 
 // Runs a clean-up when the scope ends, on every path (return or exception):
 //     auto show_again = py::on_scope_exit([&] { widget.call("show"); });
@@ -362,12 +365,14 @@ struct ProcessResult {
 ProcessResult run_shell(const std::string& command);
 
 // Starts a worker thread (Python's threading.Thread, so it is named and visible to Python)
-// running `body` with the GIL held; `name` may be empty for Python's default name. Work the
+// running `body` with the GIL held; `name` may be empty for Python's default name. An error
+// that ends the body is reported as unraisable (see print_error), naming the thread. Work the
 // worker wants done on the interface thread goes through post_to_ui. Returns the Thread object.
 // Must be called on the interface thread.
 Ref start_worker(const Ref& globals, const std::string& name, Body body);
 // Hands a call to the interface thread: callable(*args) runs there soon, from a host timer.
-// Safe from any thread holding the GIL. Errors raised by the call are printed, not propagated.
+// Safe from any thread holding the GIL. An error raised by the call is reported as unraisable
+// (see print_error), naming the callable, and the next call runs.
 // The timer runs while workers started by start_worker live (and when this is called on the
 // interface thread); a thread started some other way must not rely on it being started.
 void post_to_ui(const Ref& callable, std::vector<Ref> args = {});

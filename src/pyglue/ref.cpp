@@ -243,9 +243,9 @@ PyObject* translate_current_exception() noexcept {
     return nullptr;
 }
 
-void print_error(const Error& e) noexcept {
+void print_error(const Error& e, const Ref& where) noexcept {
     e.restore();
-    PyErr_Print();
+    PyErr_WriteUnraisable(where.get());
 }
 
 // ------------------------------------------------------------------------------------ Values

@@ -230,6 +230,14 @@ void ensure_pump() {
     q.timer.call("start", 20, false);
 }
 
+// Reports the exception being handled as unraisable (sys.unraisablehook, by default printed with
+// its traceback), naming `where`, and goes on. Unlike PyErr_Print it keeps nothing alive in
+// sys.last_exc, and a SystemExit does not end the process. The callers let a forced unwind pass.
+void report_handled_exception(const Ref& where) noexcept {
+    translate_current_exception();
+    PyErr_WriteUnraisable(where.get());
+}
+
 void count_worker_end() {
     std::lock_guard<std::mutex> lock(queue().mutex);
     --queue().workers;
@@ -258,11 +266,10 @@ void drain_ui_queue() {
         }
         try {
             item.first.call_with(item.second, {});
-        } catch (const Error& e) {
-            print_error(e);
-        } catch (const std::exception& e) {
-            PyErr_SetString(PyExc_RuntimeError, e.what());
-            PyErr_Print();
+        } catch (const abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            report_handled_exception(item.first);
         }
     }
     bool idle;
@@ -283,11 +290,16 @@ Ref start_worker(const Ref& globals, const std::string& name, Body body) {
         auto count_down = on_scope_exit(count_worker_end);
         try {
             (*shared_body)(c);
-        } catch (const Error& e) {
-            print_error(e);
-        } catch (const std::exception& e) {
-            PyErr_SetString(PyExc_RuntimeError, e.what());
-            PyErr_Print();
+        } catch (const abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            Ref thread;
+            try {
+                thread = import("threading").attr("current_thread")();
+            } catch (const Error&) {
+                // reported without naming the thread
+            }
+            report_handled_exception(thread);
         }
         return None();
     });

@@ -119,17 +119,18 @@ void setup(const py::Ref& module) {
         return py::None();
     }));
     // Starts a worker that sleeps, then hands `callback(result)` to the interface thread; with
-    // `then_throw` its body ends by throwing something that is neither an Error nor a
-    // std::exception.
-    g.set_item("start_worker", py::def(g, "start_worker", "name, seconds, callback, then_throw=False", [](py::Call& c) {
+    // `then_fail` its body ends by raising ValueError ("error") or by throwing something that is
+    // neither an Error nor a std::exception ("int").
+    g.set_item("start_worker", py::def(g, "start_worker", "name, seconds, callback, then_fail=''", [](py::Call& c) {
         py::Ref callback = c[2];
         double seconds = c[1].as_double();
-        bool then_throw = c[3].truthy();
-        return py::start_worker(c.globals(), c[0].as_text(), [callback, seconds, then_throw](py::Call&) {
+        std::string then_fail = c[3].as_text();
+        return py::start_worker(c.globals(), c[0].as_text(), [callback, seconds, then_fail](py::Call&) {
             py::sleep_seconds(seconds);
             py::Ref name = py::import("threading").attr("current_thread")().attr("name");
             py::post_to_ui(callback, {name});
-            if (then_throw) throw 42;
+            if (then_fail == "int") throw 42;
+            if (then_fail == "error") py::raise(PyExc_ValueError, "the body failed");
             return py::None();
         });
     }));

@@ -204,7 +204,7 @@ def test_worker_hands_its_result_to_the_interface_thread(host):
 
 @pytest.mark.filterwarnings("ignore::pytest.PytestUnhandledThreadExceptionWarning")
 @pytest.mark.filterwarnings("ignore::pytest.PytestUnraisableExceptionWarning")
-@pytest.mark.parametrize("failure", ["the body throws a non-error", "the timer cannot start"])
+@pytest.mark.parametrize("failure", ["int", "the timer cannot start"])
 def test_a_failed_worker_still_lets_the_hand_off_timer_stop(host, failure):
     if failure == "the timer cannot start":
         real = sys.modules.pop("enigma")
@@ -215,11 +215,48 @@ def test_a_failed_worker_still_lets_the_hand_off_timer_stop(host, failure):
         finally:
             sys.modules["enigma"] = real
     got = []
-    thread = sg.start_worker("w", 0.05, got.append, failure == "the body throws a non-error")
+    thread = sg.start_worker("w", 0.05, got.append, "int" if failure == "int" else "")
     host.run_until(lambda: got, timeout=5)
     thread.join(5)
     host.run(0.1)
     assert host.standin.loop.next_due() is None
+
+
+def test_errors_of_workers_and_hand_offs_are_unraisable(host, monkeypatch):
+    seen = []
+    monkeypatch.setattr(sys, "unraisablehook", lambda u: seen.append((u.exc_type, str(u.exc_value), u.object)))
+    for kept in ("last_value", "last_traceback", "last_exc"):
+        monkeypatch.delattr(sys, kept, raising=False)
+
+    def fail(name):
+        raise KeyError(name)
+
+    workers = [sg.start_worker("posted", 0, fail), sg.start_worker("error", 0, print, "error"),
+               sg.start_worker("int", 0, print, "int")]
+    host.run_until(lambda: len(seen) == 3, timeout=5)
+    for w in workers:
+        w.join(5)
+    by_text = {text: (kind, where) for kind, text, where in seen}
+    assert by_text["'posted'"] == (KeyError, fail)
+    assert by_text["the body failed"] == (ValueError, workers[1])
+    assert by_text["unknown C++ exception"] == (SystemError, workers[2])
+    # Nothing keeps the failing frames (and the screens they hold) alive.
+    assert [k for k in ("last_value", "last_traceback", "last_exc") if hasattr(sys, k)] == []
+
+
+def test_a_system_exit_in_a_handed_over_call_does_not_end_the_process(run_fresh):
+    proc = run_fresh("""
+import sys, standin
+import _pyglue_selftest as sg
+seen = []
+sys.unraisablehook = lambda u: seen.append(u.exc_type.__name__)
+def leave(name):
+    raise SystemExit(3)
+sg.start_worker("w", 0, leave).join(5)
+standin.run_until(lambda: seen, 5)
+print("still running after", seen)
+""")
+    assert (proc.returncode, proc.stdout) == (0, "still running after ['SystemExit']\n"), proc.stderr
 
 
 # A worker that waits while the interpreter finalises: an object whose __del__ sleeps at exit
