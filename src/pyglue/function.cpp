@@ -138,6 +138,7 @@ PyObject* fn_descr_get(PyObject* self, PyObject* obj, PyObject*) {
 
 int fn_traverse(PyObject* self, visitproc visit, void* arg) {
     FunctionObject* f = as_fn(self);
+    Py_VISIT(Py_TYPE(self));  // a heap type is owned by its instances
     Py_VISIT(f->globals);
     Py_VISIT(f->proto);
     Py_VISIT(f->defaults);

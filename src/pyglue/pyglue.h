@@ -93,7 +93,6 @@ public:
     Ref item(Py_ssize_t index) const;
     void set_item(const Ref& key, const Ref& v) const;
     void set_item(const char* key, const Ref& v) const;
-    void del_item(const Ref& key) const;
     bool contains(const Ref& v) const;        // v in obj
     Py_ssize_t len() const;
     std::vector<Ref> to_vector() const;       // list(obj)
@@ -125,8 +124,11 @@ class Error : public std::exception {
 public:
     // Takes the pending Python error (there must be one).
     Error();
+    // An error made in C++ from its parts (traceback may be null); py::raise(instance) is the
+    // usual way to raise a new one.
     Error(Ref type, Ref value, Ref traceback);
-    const char* what() const noexcept override { return message_.c_str(); }
+    // "ExcType: str(value)", made when first asked (many errors are caught and dropped).
+    const char* what() const noexcept override;
     // Puts the error back as the pending Python error (the Error stays usable).
     void restore() const;
     // True when the error is an instance of exc (e.g. PyExc_OSError).
@@ -137,7 +139,8 @@ public:
 
 private:
     Ref type_, value_, tb_;
-    std::string message_;
+    mutable std::string message_;
+    mutable bool described_ = false;
 };
 
 [[noreturn]] void throw_pending();                                   // throws Error()
@@ -223,8 +226,9 @@ inline Ref to_py(int v) { return integer(v); }
 inline Ref to_py(long v) { return integer(v); }
 inline Ref to_py(long long v) { return integer(v); }
 inline Ref to_py(unsigned v) { return integer(static_cast<long long>(v)); }
-inline Ref to_py(unsigned long v) { return integer(static_cast<long long>(v)); }
-inline Ref to_py(unsigned long long v) { return integer(static_cast<long long>(v)); }
+Ref integer_unsigned(unsigned long long v);
+inline Ref to_py(unsigned long v) { return integer_unsigned(v); }
+inline Ref to_py(unsigned long long v) { return integer_unsigned(v); }
 inline Ref to_py(double v) { return floating(v); }
 inline Ref to_py(const char* v) { return str(v); }
 inline Ref to_py(const std::string& v) { return str(v); }
@@ -250,7 +254,6 @@ Ref decode_utf8_lossy(const std::string& data);
 
 // Comparisons with Python semantics
 bool eq(const Ref& a, const Ref& b);      // a == b
-bool lt(const Ref& a, const Ref& b);      // a < b
 bool isinstance(const Ref& obj, const Ref& type);
 
 // ---------------------------------------------------------------------------------------------
@@ -267,7 +270,7 @@ void from_import_into(const Ref& globals, const char* module,
                       const std::vector<std::pair<std::string, std::string>>& names, int level = 0);
 // "from <module> import *" into globals (__all__, else the public names).
 void star_import_into(const Ref& globals, const char* module, int level = 0);
-Ref builtin(const char* name);                       // builtins.<name>
+Ref builtin(const char* name);                       // builtins.<name>; NameError when missing
 // print(*args, **kw) through builtins.print (so redirections of sys.stdout are honoured).
 template <class... A> void print(A&&... a) { builtin("print")(std::forward<A>(a)...); }
 // Python's shlex.quote
@@ -376,8 +379,6 @@ Ref start_worker(const Ref& globals, const std::string& name, Body body);
 // The timer runs while workers started by start_worker live (and when this is called on the
 // interface thread); a thread started some other way must not rely on it being started.
 void post_to_ui(const Ref& callable, std::vector<Ref> args = {});
-// Runs everything handed over so far (normally done by the timer; exposed for the tests).
-void drain_ui_queue();
 
 // ---------------------------------------------------------------------------------------------
 // Module definition

@@ -88,9 +88,6 @@ void Ref::set_item(const Ref& key, const Ref& v) const {
 }
 void Ref::set_item(const char* key, const Ref& v) const { set_item(py::str(key), v); }
 
-void Ref::del_item(const Ref& key) const {
-    if (PyObject_DelItem(p_, key.get()) < 0) throw_pending();
-}
 
 bool Ref::contains(const Ref& v) const {
     int r = PySequence_Contains(p_, v.get());
@@ -186,10 +183,21 @@ static std::string describe(const Ref& type, const Ref& value) {
             if (!v.empty()) m += ": " + v;
         }
     } catch (const Error&) {
-        PyErr_Clear();
         m = "Python error";
     }
     return m;
+}
+
+const char* Error::what() const noexcept {
+    if (!described_) {
+        try {
+            message_ = describe(type_, value_);
+        } catch (const std::exception&) {
+            return "Python error";
+        }
+        described_ = true;
+    }
+    return message_.c_str();
 }
 
 Error::Error() {
@@ -205,13 +213,10 @@ Error::Error() {
     type_ = Ref::steal_or_null(t);
     value_ = Ref::steal_or_null(v);
     tb_ = Ref::steal_or_null(tb);
-    message_ = describe(type_, value_);
 }
 
 Error::Error(Ref type, Ref value, Ref traceback)
-    : type_(std::move(type)), value_(std::move(value)), tb_(std::move(traceback)) {
-    message_ = describe(type_, value_);
-}
+    : type_(std::move(type)), value_(std::move(value)), tb_(std::move(traceback)) {}
 
 void Error::restore() const {
     PyErr_Restore(type_.new_ref(), value_.new_ref(), tb_.new_ref());
@@ -260,6 +265,7 @@ Ref bytes(const std::string& data) {
     return Ref::steal(PyBytes_FromStringAndSize(data.data(), static_cast<Py_ssize_t>(data.size())));
 }
 Ref integer(long long v) { return Ref::steal(PyLong_FromLongLong(v)); }
+Ref integer_unsigned(unsigned long long v) { return Ref::steal(PyLong_FromUnsignedLongLong(v)); }
 Ref floating(double v) { return Ref::steal(PyFloat_FromDouble(v)); }
 Ref boolean(bool v) { return Ref::borrow(v ? Py_True : Py_False); }
 
@@ -307,12 +313,6 @@ Ref decode_utf8_lossy(const std::string& data) {
 
 bool eq(const Ref& a, const Ref& b) {
     int r = PyObject_RichCompareBool(a.get(), b.get(), Py_EQ);
-    if (r < 0) throw_pending();
-    return r == 1;
-}
-
-bool lt(const Ref& a, const Ref& b) {
-    int r = PyObject_RichCompareBool(a.get(), b.get(), Py_LT);
     if (r < 0) throw_pending();
     return r == 1;
 }
@@ -380,14 +380,22 @@ void star_import_into(const Ref& globals, const char* module, int level) {
     }
 }
 
+// The one way to the builtins: the dict of the builtins module, looked up once and kept for the
+// life of the process. A null Ref when there is no such builtin.
+static Ref find_builtin(const char* name) {
+    static PyObject* builtins = nullptr;
+    if (!builtins) builtins = import("builtins").attr("__dict__").release();
+    return Ref::borrow_or_null(PyDict_GetItemString(builtins, name));  // borrowed, no error set
+}
+
+[[noreturn]] static void raise_name_error(const char* name) {
+    raise(PyExc_NameError, std::string("name '") + name + "' is not defined");
+}
+
 Ref builtin(const char* name) {
-    Ref b = Ref::borrow(PyEval_GetBuiltins());  // borrowed dict of the current frame, or builtins
-    PyObject* v = PyDict_GetItemString(b.get(), name);
-    if (!v) {
-        Ref mod = import("builtins");
-        return mod.attr(name);
-    }
-    return Ref::borrow(v);
+    Ref v = find_builtin(name);
+    if (!v) raise_name_error(name);
+    return v;
 }
 
 std::string shell_quote(const std::string& s) {
@@ -432,10 +440,7 @@ Ref read_file(const Ref& path, const char* mode) {
 Ref Call::global(const char* name) const {
     PyObject* v = PyDict_GetItemString(globals_.get(), name);  // borrowed, no error set
     if (v) return Ref::borrow(v);
-    Ref b = import("builtins");
-    Ref r = b.attr_or(name, Ref());
-    if (r) return r;
-    raise(PyExc_NameError, std::string("name '") + name + "' is not defined");
+    return builtin(name);
 }
 
 void Call::set_global(const char* name, const Ref& v) const { globals_.set_item(name, v); }

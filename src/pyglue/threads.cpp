@@ -215,13 +215,15 @@ UiQueue& queue() {
     return *q;
 }
 
+void drain_queue();
+
 // Starts the draining timer when it is not running. Interface thread only.
 void ensure_pump() {
     UiQueue& q = queue();
     if (q.timer && q.timer.call("isActive").truthy()) return;
     if (!q.drain_function) {
         q.drain_function = def(detail::layer_globals(), "drain_ui_queue", "", [](Call&) -> Ref {
-            drain_ui_queue();
+            drain_queue();
             return None();
         });
     }
@@ -254,7 +256,9 @@ void post_to_ui(const Ref& callable, std::vector<Ref> args) {
     if (q.ui_thread != 0 && PyThread_get_thread_ident() == q.ui_thread) ensure_pump();
 }
 
-void drain_ui_queue() {
+namespace {
+// Runs everything handed over so far; stops the timer once no worker is left and nothing waits.
+void drain_queue() {
     UiQueue& q = queue();
     for (;;) {
         std::pair<Ref, std::vector<Ref>> item;
@@ -279,6 +283,7 @@ void drain_ui_queue() {
     }
     if (idle && q.timer) q.timer.call("stop");
 }
+}  // namespace
 
 Ref start_worker(const Ref& globals, const std::string& name, Body body) {
     UiQueue& q = queue();

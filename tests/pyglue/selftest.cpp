@@ -1,6 +1,7 @@
 // Exposes the pieces of the C++ layer to the tests, each as a small module function.
 #include "pyglue.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -49,6 +50,14 @@ void setup(const py::Ref& module) {
         }
         return py::dict({{"k", py::Ref()}});
     }));
+    // A Python error caught in C++ and dropped.
+    g.set_item("catch_and_drop", py::def(g, "catch_and_drop", "fn", [](py::Call& c) {
+        try {
+            c[0]();
+        } catch (const py::Error&) {
+        }
+        return py::None();
+    }));
     g.set_item("throw_cpp", py::def(g, "throw_cpp", "", [](py::Call&) -> py::Ref {
         throw std::runtime_error("plain C++ failure");
     }));
@@ -60,7 +69,9 @@ void setup(const py::Ref& module) {
     g.set_item("roundtrip", py::def(g, "roundtrip", "", [](py::Call&) {
         return py::tuple({py::to_py(std::string("žluť")), py::to_py(42), py::to_py(2.5), py::to_py(true),
                           py::to_py(nullptr), py::to_py(std::vector<int>{1, 2}),
-                          py::dict({{"k", py::to_py("v")}}), py::bytes(std::string("a\0b", 3))});
+                          py::dict({{"k", py::to_py("v")}}), py::bytes(std::string("a\0b", 3)),
+                          py::to_py(std::numeric_limits<unsigned long long>::max()),
+                          py::to_py(std::numeric_limits<long long>::min())});
     }));
     g.set_item("text_of", py::def(g, "text_of", "obj", [](py::Call& c) {
         return py::tuple({py::str(c[0].str()), py::str(c[0].repr()), py::integer(static_cast<long long>(c[0].str().size()))});

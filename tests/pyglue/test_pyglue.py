@@ -58,6 +58,26 @@ def test_python_error_passes_through_with_type_value_and_traceback():
     assert sg.catch_and_describe(boom) == ("FileNotFoundError: [Errno 2] nope", True)
 
 
+def test_a_dropped_error_is_never_described():
+    described = []
+
+    class Quiet(Exception):
+        def __str__(self):
+            described.append(1)
+            return "quiet"
+
+    def fail():
+        raise Quiet()
+
+    sg.catch_and_drop(fail)
+    assert described == []
+    assert sg.catch_and_describe(fail) == ("Quiet: quiet", False)
+
+
+def test_functions_show_their_type_to_the_garbage_collector():
+    assert type(sg.bind_probe) in gc.get_referents(sg.bind_probe)
+
+
 def test_cpp_exceptions_become_python_errors():
     with pytest.raises(RuntimeError, match="plain C\\+\\+ failure"):
         sg.throw_cpp()
@@ -89,7 +109,7 @@ for where in ["positional", "keyword", "tuple", "list", "dict", "attribute"]:
 
 
 def test_conversions():
-    assert sg.roundtrip() == ("žluť", 42, 2.5, True, None, [1, 2], {"k": "v"}, b"a\0b")
+    assert sg.roundtrip() == ("žluť", 42, 2.5, True, None, [1, 2], {"k": "v"}, b"a\0b", 2**64 - 1, -2**63)
     assert sg.text_of("žluť") == ("žluť", "'žluť'", 6)
     undecodable = b"caf\xe9".decode("utf-8", "surrogateescape")  # a file name in Latin-1
     assert sg.as_text(undecodable) == undecodable
