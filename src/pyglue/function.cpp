@@ -122,7 +122,7 @@ std::vector<Ref> bind_arguments(FunctionObject* f, PyObject* args, PyObject* kwa
 PyObject* fn_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guard([&]() -> PyObject* {
         FunctionObject* f = as_fn(self);
-        Call c(bind_arguments(f, args, kwargs), Ref::borrow(f->globals));
+        Call c(bind_arguments(f, args, kwargs), Ref::borrow(f->globals), Ref::borrow(f->varnames));
         Ref r = (*f->body)(c);
         return r ? r.release() : None().release();
     });
@@ -286,6 +286,19 @@ std::string mangle(const std::string& class_name, const std::string& name) {
     size_t i = class_name.find_first_not_of('_');
     if (i == std::string::npos) return name;  // class name of underscores only
     return "_" + class_name.substr(i) + name;
+}
+
+ModuleBuilder::ModuleBuilder(const Ref& module_or_globals)
+    : globals_(module_or_globals.is_dict() ? module_or_globals : module_or_globals.attr("__dict__")) {}
+
+ModuleBuilder& ModuleBuilder::def(const std::string& name, const std::string& signature, Body body) {
+    globals_.set_item(name.c_str(), py::def(globals_, name, signature, std::move(body)));
+    return *this;
+}
+
+ModuleBuilder& ModuleBuilder::attr(const std::string& name, const Ref& value) {
+    globals_.set_item(name.c_str(), value);
+    return *this;
 }
 
 ClassBuilder::ClassBuilder(Ref globals, std::string name, std::vector<Ref> bases)

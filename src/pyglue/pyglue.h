@@ -4,15 +4,26 @@
 //   - Ref: an owned reference (copy = incref, destruction = decref).
 //   - Error: a Python exception caught in C++ (type, value and traceback kept); every entry
 //     point from Python turns it back into the same Python error.
-//   - Calls with positional and keyword arguments: obj(a, b, kw("name", v)), obj.call("m", ...).
+//   - Calls with positional and keyword arguments: obj(a, b, kw("name", v)), obj.call("m", ...),
+//     and *args / **kwargs passed through: fn(self, star(args), star_star(kwargs)).
+//   - Python's operators on references (a + b, a * 2, a == "x", a < b, pow(a, b), ...),
+//     iteration as a C++ range (for (const Ref& x : obj)), items with any integer type
+//     (obj.item(0)), slices (text.slice(1, -1)), type tests (obj.is_dict(), isinstance(...)).
 //   - Conversions between C++ values and Python objects (to_py, as_text, as_long, ...).
+//   - Exceptions named without the C API (py::exc::OSError): matched (e.matches(...)) and raised
+//     (py::raise(py::exc::ValueError, "...")); clean-ups on every path (on_scope_exit, closing).
 //   - Functions and classes: def()/ClassBuilder make C++ bodies callable like Python functions:
 //     they bind as methods, take keywords, and have defaults evaluated by Python from a
 //     signature text ("self, n, pow=0, b=1024"), so shared mutable defaults behave as in Python.
+//     ModuleBuilder does the same for a module's functions and values.
 //   - GIL helpers, worker threads (threading.Thread with a C++ body) and a thread-safe
-//     hand-off of work to the interface thread.
+//     hand-off of work (a Python callable or a C++ function) to the interface thread.
 //
-// Every function here must be called with the GIL held unless stated otherwise.
+// Every function here must be called with the GIL held unless stated otherwise. A Python error
+// caught as py::Error leaves no pending error behind. Module code needs no name of the C API
+// (Py*_*): what it needs is here. It writes no catch (...): clean-ups go through
+// on_scope_exit and closing, which let the forced unwind of a thread ended at interpreter
+// exit pass without calling Python.
 #pragma once
 
 #ifndef Py_LIMITED_API
@@ -23,18 +34,30 @@
 
 #include <cxxabi.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace py {
 
 class Ref;
+class Iterator;
+class SliceBound;
+class ExcType;
 struct Kw;
+struct Star;
+struct StarStar;
+
+// The type of Python lengths and indexes (Py_ssize_t): what len() returns.
+using ssize_t = Py_ssize_t;
 
 namespace detail {
 // Set once the interpreter runs its exit functions. From then on a thread other than the one
@@ -45,6 +68,10 @@ bool is_finalising_thread() noexcept;
 inline void decref(PyObject* p) noexcept {
     if (!exiting.load(std::memory_order_relaxed) || is_finalising_thread()) Py_DECREF(p);
 }
+// Integer types usable as indexes and slice bounds (bool is not one).
+template <class I>
+using if_integer = std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<std::decay_t<I>, bool>, int>;
+struct CallArgs;
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
@@ -78,6 +105,7 @@ public:
     bool is(const Ref& o) const noexcept { return p_ == o.p_; }
     bool is_none() const noexcept { return p_ == Py_None; }
     bool truthy() const;                      // bool(obj)
+    Ref type() const;                         // type(obj)
 
     // Attributes
     Ref attr(const char* name) const;
@@ -87,20 +115,42 @@ public:
     void set_attr(const char* name, const Ref& v) const;
     void del_attr(const char* name) const;
 
-    // Items (screens keep their widgets as items: self["list_left"])
+    // Items (screens keep their widgets as items: self["list_left"]). An index may be of any
+    // integer type (item(0), item(i) with an int, a size_t, a long long...) and is never
+    // narrowed: one that no sequence can have raises IndexError, as in Python; negative
+    // indexes count from the end.
     Ref item(const Ref& key) const;
     Ref item(const char* key) const;
-    Ref item(Py_ssize_t index) const;
+    Ref item(const std::string& key) const { return item(key.c_str()); }
+    template <class I, detail::if_integer<I> = 0> Ref item(I index) const;
     void set_item(const Ref& key, const Ref& v) const;
     void set_item(const char* key, const Ref& v) const;
+    template <class I, detail::if_integer<I> = 0> void set_item(I index, const Ref& v) const;
     bool contains(const Ref& v) const;        // v in obj
-    Py_ssize_t len() const;
+    ssize_t len() const;
     std::vector<Ref> to_vector() const;       // list(obj)
+    // obj[start:stop:step]. A bound is an integer of any type, a Ref, or nullptr for None (an
+    // open end): text.slice(1) is text[1:], text.slice(nullptr, -1) is text[:-1].
+    Ref slice(const SliceBound& start, const SliceBound& stop, const SliceBound& step) const;
+    Ref slice(const SliceBound& start, const SliceBound& stop) const;
+    Ref slice(const SliceBound& start) const;
 
-    // Calls: positional arguments and kw("name", value) arguments in any order.
+    // Iteration as a C++ range, as Python's for loop: for (const py::Ref& x : obj) { ... }.
+    // Items come one by one as the iterator yields them; an error raised by the iteration is
+    // thrown as Error from begin() or from the step that met it.
+    Iterator begin() const;
+    Iterator end() const;
+
+    // Calls: positional arguments and kw("name", value) arguments in any order; star(iterable)
+    // passes the items as positional arguments (Python's *args) and star_star(mapping) its
+    // entries as keywords (**kwargs), anywhere in the list: fn(self, star(rest), star_star(kw)).
+    // A keyword given twice raises TypeError, as in Python.
     template <class... A> Ref operator()(A&&... a) const;
+    // obj.method(...): method calls all go through this one place (call_method).
     template <class... A> Ref call(const char* method, A&&... a) const;
     Ref call_with(const std::vector<Ref>& args, const std::vector<Kw>& kws) const;
+    Ref call_args(const detail::CallArgs& args) const;
+    Ref call_method(const char* method, const detail::CallArgs& args) const;
 
     // Conversions
     std::string str() const;                  // str(obj), as UTF-8 (surrogates escaped)
@@ -109,9 +159,18 @@ public:
     std::string as_bytes() const;             // obj must be bytes
     long long as_long() const;                // int(obj) for ints/bools; TypeError otherwise
     double as_double() const;                 // float(obj)
+
+    // Type tests (a subclass counts, as with isinstance; a null reference is none of them).
+    // For other types: py::isinstance(obj, py::builtin("set")) or a type from a module.
     bool is_str() const;
-    bool is_int() const;
+    bool is_int() const;                      // bool counts, as in Python
+    bool is_bool() const;
+    bool is_float() const;
     bool is_bytes() const;
+    bool is_list() const;
+    bool is_tuple() const;
+    bool is_dict() const;
+    bool is_callable() const;
 
 private:
     PyObject* p_ = nullptr;
@@ -131,7 +190,11 @@ public:
     const char* what() const noexcept override;
     // Puts the error back as the pending Python error (the Error stays usable).
     void restore() const;
-    // True when the error is an instance of exc (e.g. PyExc_OSError).
+    // True when the error is an instance of the exception type, as `except T:` would catch it:
+    // e.matches(py::exc::OSError), or a type (or tuple of types) from a module:
+    // e.matches(c.global("requests").attr("exceptions").attr("RequestException")).
+    bool matches(const ExcType& type) const;
+    bool matches(const Ref& type) const;
     bool matches(PyObject* exc) const;
     const Ref& type() const { return type_; }
     const Ref& value() const { return value_; }
@@ -143,8 +206,69 @@ private:
     mutable bool described_ = false;
 };
 
+// Python's built-in exception types, named without the C API: py::exc::OSError. Each one is a
+// Ref where one is needed (isinstance(v, py::exc::KeyError)), and calling it makes an instance:
+// py::exc::OSError(errno_value, text, path).
+class ExcType {
+public:
+    constexpr explicit ExcType(PyObject* const* slot) noexcept : slot_(slot) {}
+    PyObject* get() const noexcept { return *slot_; }
+    operator Ref() const;
+    template <class... A> Ref operator()(A&&... a) const;
+
+private:
+    PyObject* const* slot_;
+};
+namespace exc {
+inline constexpr ExcType BaseException{&PyExc_BaseException};
+inline constexpr ExcType Exception{&PyExc_Exception};
+inline constexpr ExcType ArithmeticError{&PyExc_ArithmeticError};
+inline constexpr ExcType AssertionError{&PyExc_AssertionError};
+inline constexpr ExcType AttributeError{&PyExc_AttributeError};
+inline constexpr ExcType EOFError{&PyExc_EOFError};
+inline constexpr ExcType ImportError{&PyExc_ImportError};
+inline constexpr ExcType ModuleNotFoundError{&PyExc_ModuleNotFoundError};
+inline constexpr ExcType IndexError{&PyExc_IndexError};
+inline constexpr ExcType KeyError{&PyExc_KeyError};
+inline constexpr ExcType KeyboardInterrupt{&PyExc_KeyboardInterrupt};
+inline constexpr ExcType LookupError{&PyExc_LookupError};
+inline constexpr ExcType MemoryError{&PyExc_MemoryError};
+inline constexpr ExcType NameError{&PyExc_NameError};
+inline constexpr ExcType NotImplementedError{&PyExc_NotImplementedError};
+inline constexpr ExcType OSError{&PyExc_OSError};
+inline constexpr ExcType BlockingIOError{&PyExc_BlockingIOError};
+inline constexpr ExcType ChildProcessError{&PyExc_ChildProcessError};
+inline constexpr ExcType ConnectionError{&PyExc_ConnectionError};
+inline constexpr ExcType BrokenPipeError{&PyExc_BrokenPipeError};
+inline constexpr ExcType FileExistsError{&PyExc_FileExistsError};
+inline constexpr ExcType FileNotFoundError{&PyExc_FileNotFoundError};
+inline constexpr ExcType InterruptedError{&PyExc_InterruptedError};
+inline constexpr ExcType IsADirectoryError{&PyExc_IsADirectoryError};
+inline constexpr ExcType NotADirectoryError{&PyExc_NotADirectoryError};
+inline constexpr ExcType PermissionError{&PyExc_PermissionError};
+inline constexpr ExcType TimeoutError{&PyExc_TimeoutError};
+inline constexpr ExcType OverflowError{&PyExc_OverflowError};
+inline constexpr ExcType RuntimeError{&PyExc_RuntimeError};
+inline constexpr ExcType StopIteration{&PyExc_StopIteration};
+inline constexpr ExcType SystemError{&PyExc_SystemError};
+inline constexpr ExcType SystemExit{&PyExc_SystemExit};
+inline constexpr ExcType TypeError{&PyExc_TypeError};
+inline constexpr ExcType UnicodeError{&PyExc_UnicodeError};
+inline constexpr ExcType UnicodeDecodeError{&PyExc_UnicodeDecodeError};
+inline constexpr ExcType UnicodeEncodeError{&PyExc_UnicodeEncodeError};
+inline constexpr ExcType ValueError{&PyExc_ValueError};
+inline constexpr ExcType ZeroDivisionError{&PyExc_ZeroDivisionError};
+}  // namespace exc
+
 [[noreturn]] void throw_pending();                                   // throws Error()
-[[noreturn]] void raise(PyObject* exc_type, const std::string& msg); // throws a new error
+// Raise a new error: py::raise(py::exc::ValueError, "bad value"), or with a type from a module:
+// py::raise(c.global("requests").attr("exceptions").attr("ConnectionError"), "...").
+[[noreturn]] void raise(const ExcType& type, const std::string& msg);
+[[noreturn]] void raise(const Ref& type, const std::string& msg);
+[[noreturn]] void raise(PyObject* exc_type, const std::string& msg);
+// Python's `raise x`: an exception instance is raised as it is (py::raise(py::exc::OSError(
+// err, text, path))), an exception class is called without arguments first.
+[[noreturn]] void raise(const Ref& exception);
 // Turns the C++ exception being handled into a pending Python error; returns nullptr. Only for
 // a catch (...) that has let abi::__forced_unwind pass (see guard).
 PyObject* translate_current_exception() noexcept;
@@ -202,6 +326,38 @@ private:
 };
 template <class F> ScopeExit<F> on_scope_exit(F f) { return ScopeExit<F>(std::move(f)); }
 
+namespace detail {
+void close_quietly(const Ref& obj);
+template <class F> void run_then_close(const Ref& obj, F& f) {
+    try {
+        f();
+    } catch (const abi::__forced_unwind&) {
+        throw;  // Python is out of reach: the file stays for the process's end
+    } catch (...) {
+        close_quietly(obj);
+        throw;
+    }
+    obj.call("close");
+}
+}  // namespace detail
+
+// Python's `with contextlib.closing(obj) as f: ...`: runs body(obj), then obj.close() on every
+// path, and returns what body returns. When body fails, an error of close() is dropped and
+// body's error goes on; otherwise an error of close() propagates. For files and pipes:
+//     py::Ref text = py::closing(py::builtin("open")(path), [](const py::Ref& f) { return f.call("read"); });
+template <class F> auto closing(const Ref& obj, F&& body) {
+    using R = decltype(body(obj));
+    if constexpr (std::is_void_v<R>) {
+        auto run = [&] { body(obj); };
+        detail::run_then_close(obj, run);
+    } else {
+        std::optional<R> result;
+        auto run = [&] { result.emplace(body(obj)); };
+        detail::run_then_close(obj, run);
+        return std::move(*result);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Values
 // ---------------------------------------------------------------------------------------------
@@ -246,15 +402,106 @@ struct Kw {
     Ref value;
 };
 template <class T> Kw kw(const char* name, T&& v) { return Kw{name, to_py(std::forward<T>(v))}; }
+// *args and **kwargs passed through in a call: fn(star(args), star_star(kwargs)). Any iterable
+// and any mapping (keys(), items by key) will do; anything else raises TypeError, as in Python.
+struct Star {
+    Ref iterable;
+};
+struct StarStar {
+    Ref mapping;
+};
+inline Star star(const Ref& iterable) { return Star{iterable}; }
+inline StarStar star_star(const Ref& mapping) { return StarStar{mapping}; }
+namespace detail {
+// The arguments of one call, as collected from obj(...) and obj.call("m", ...).
+struct CallArgs {
+    std::vector<Ref> pos;
+    std::vector<Kw> kws;
+    std::vector<Ref> mappings;  // passed with star_star, merged into the keywords
+};
+}  // namespace detail
 
-// Python's a + b (texts, lists, numbers...).
+// A bound of Ref::slice: an integer of any type, a Ref, or nullptr (None, an open end).
+class SliceBound {
+public:
+    SliceBound(std::nullptr_t = nullptr) {}
+    SliceBound(const Ref& v) : value_(v) {}
+    template <class I, detail::if_integer<I> = 0> SliceBound(I v) : value_(to_py(v)) {}
+    const Ref& value() const { return value_; }  // null for None
+
+private:
+    Ref value_;
+};
+
+// The iterator of a range-for over a Ref (see Ref::begin).
+class Iterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Ref;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Ref*;
+    using reference = const Ref&;
+    Iterator() = default;  // the end
+    explicit Iterator(Ref iterator);
+    const Ref& operator*() const { return current_; }
+    const Ref* operator->() const { return &current_; }
+    Iterator& operator++();
+    bool operator==(const Iterator& o) const { return !current_ == !o.current_; }
+    bool operator!=(const Iterator& o) const { return !(*this == o); }
+
+private:
+    Ref iterator_, current_;
+};
+
+// "a, b = value": the items of an iterable, exactly N of them, else ValueError as Python's
+// ("not enough values to unpack (expected 2, got 1)", "too many values to unpack (expected 2)").
+//     auto [folder, name] = py::unpack<2>(path.call("rsplit", "/", 1));
+std::vector<Ref> unpack_exactly(const Ref& iterable, size_t n);
+template <size_t N> std::array<Ref, N> unpack(const Ref& iterable) {
+    std::vector<Ref> items = unpack_exactly(iterable, N);
+    std::array<Ref, N> out;
+    for (size_t i = 0; i < N; ++i) out[i] = std::move(items[i]);
+    return out;
+}
+
+// Python's operators. Either side may be a C++ value (converted with to_py), the other a Ref:
+// text + "x", n * 2, 100 - n. Errors (TypeError, ZeroDivisionError...) are thrown as Error.
+// a / b is true division (3 / 2 == 1.5), a % b Python's modulo (the sign of b; also str % args).
+Ref operator+(const Ref& a, const Ref& b);
+Ref operator-(const Ref& a, const Ref& b);
+Ref operator*(const Ref& a, const Ref& b);
+Ref operator/(const Ref& a, const Ref& b);
+Ref operator%(const Ref& a, const Ref& b);
+Ref operator-(const Ref& a);
+Ref floor_div(const Ref& a, const Ref& b);                  // a // b
+Ref pow(const Ref& a, const Ref& b);                        // a ** b
+Ref pow(const Ref& a, const Ref& b, const Ref& modulus);    // pow(a, b, modulus)
+// a += b and the others, as Python's augmented assignment: a list is extended in place (other
+// references to it see the change); a str or number gives a new object.
+Ref& operator+=(Ref& a, const Ref& b);
+Ref& operator-=(Ref& a, const Ref& b);
+Ref& operator*=(Ref& a, const Ref& b);
+Ref& operator/=(Ref& a, const Ref& b);
+Ref& operator%=(Ref& a, const Ref& b);
+// Comparisons answer as bool(a == b) and so on, like an if in Python. Identity is a.is(b).
+bool operator==(const Ref& a, const Ref& b);
+bool operator!=(const Ref& a, const Ref& b);
+bool operator<(const Ref& a, const Ref& b);
+bool operator<=(const Ref& a, const Ref& b);
+bool operator>(const Ref& a, const Ref& b);
+bool operator>=(const Ref& a, const Ref& b);
+// Against nullptr these would compare with None: test a null reference with !ref instead.
+bool operator==(const Ref&, std::nullptr_t) = delete;
+bool operator!=(const Ref&, std::nullptr_t) = delete;
+
+// Python's a + b (texts, lists, numbers...); the same as a + b.
 Ref add(const Ref& a, const Ref& b);
 // Bytes as text: decoded as UTF-8, undecodable bytes replaced (U+FFFD).
 Ref decode_utf8_lossy(const std::string& data);
 
 // Comparisons with Python semantics
-bool eq(const Ref& a, const Ref& b);      // a == b
-bool isinstance(const Ref& obj, const Ref& type);
+bool eq(const Ref& a, const Ref& b);      // a == b, the same as operator==
+bool isinstance(const Ref& obj, const Ref& type);  // type may be a tuple of types
 
 // ---------------------------------------------------------------------------------------------
 // Modules, imports, builtins, console
@@ -287,18 +534,30 @@ Ref read_file(const Ref& path, const char* mode = "r");
 // them. `globals` is the defining module's dict: module-level values are read from it when used.
 class Call {
 public:
-    Call(std::vector<Ref> args, Ref globals) : args_(std::move(args)), globals_(std::move(globals)) {}
+    // `names` is a tuple of the parameter names in the same order (null: access by index only).
+    Call(std::vector<Ref> args, Ref globals, Ref names = Ref())
+        : args_(std::move(args)), globals_(std::move(globals)), names_(std::move(names)) {}
     Ref& operator[](size_t i) { return args_.at(i); }
     const Ref& operator[](size_t i) const { return args_.at(i); }
+    // The argument bound to the parameter of that name: c.arg("path"), c.arg("kwargs").
+    // TypeError when the signature has no such parameter.
+    const Ref& arg(const char* name) const;
     size_t size() const { return args_.size(); }
     const Ref& globals() const { return globals_; }
     // Module-level name, then builtins; NameError like Python when neither has it.
     Ref global(const char* name) const;
+    // The module's own binding of the name, or a null Ref when it has none (builtins are not
+    // looked at): for "the module has its own binding, else ..." (host names a module may
+    // bind itself, or settings it may lack).
+    Ref find_global(const char* name) const;
+    // The module's own binding of the name, or `fallback`.
+    Ref global_or(const char* name, const Ref& fallback) const;
     void set_global(const char* name, const Ref& v) const;
 
 private:
     std::vector<Ref> args_;
     Ref globals_;
+    Ref names_;
 };
 using Body = std::function<Ref(Call&)>;
 
@@ -311,6 +570,21 @@ Ref def(const Ref& globals, const std::string& name, const std::string& signatur
 
 // Python's private-name mangling: mangle("ZELmain", "__onClose") == "_ZELmain__onClose".
 std::string mangle(const std::string& class_name, const std::string& name);
+
+// Fills a module at its set-up, like ClassBuilder fills a class: each def or attr is bound in
+// the module's namespace at once (so a later signature's defaults can use it).
+//     py::ModuleBuilder m(module);   // the module, or its __dict__
+//     m.def("findres", "str, res", findres).attr("version", py::str("1.0"));
+class ModuleBuilder {
+public:
+    explicit ModuleBuilder(const Ref& module_or_globals);
+    ModuleBuilder& def(const std::string& name, const std::string& signature, Body body);
+    ModuleBuilder& attr(const std::string& name, const Ref& value);
+    const Ref& globals() const { return globals_; }
+
+private:
+    Ref globals_;
+};
 
 // Builds a class as type(name, bases, namespace) would, keeping the order of definitions.
 class ClassBuilder {
@@ -379,6 +653,10 @@ Ref start_worker(const Ref& globals, const std::string& name, Body body);
 // The timer runs while workers started by start_worker live (and when this is called on the
 // interface thread); a thread started some other way must not rely on it being started.
 void post_to_ui(const Ref& callable, std::vector<Ref> args = {});
+// The same for C++ work: py::post_to_ui([self] { self.call("doRefresh"); }). What it captures
+// is released on the interface thread, with the GIL. Its errors are reported as unraisable,
+// naming the hand-off ("drain_ui_queue").
+void post_to_ui(std::function<void()> work);
 
 // ---------------------------------------------------------------------------------------------
 // Module definition
@@ -404,36 +682,65 @@ void watch_interpreter_exit();
 // Template implementations
 // ---------------------------------------------------------------------------------------------
 namespace detail {
-inline void collect(std::vector<Ref>&, std::vector<Kw>&) {}
-template <class... Rest> void collect(std::vector<Ref>& pos, std::vector<Kw>& kws, Kw&& k, Rest&&... rest);
-template <class... Rest> void collect(std::vector<Ref>& pos, std::vector<Kw>& kws, Kw& k, Rest&&... rest);
-template <class... Rest> void collect(std::vector<Ref>& pos, std::vector<Kw>& kws, const Kw& k, Rest&&... rest);
-template <class T, class... Rest> void collect(std::vector<Ref>& pos, std::vector<Kw>& kws, T&& v, Rest&&... rest) {
-    pos.push_back(to_py(std::forward<T>(v)));
-    collect(pos, kws, std::forward<Rest>(rest)...);
+template <class T>
+using if_plain_arg = std::enable_if_t<!std::is_same_v<std::decay_t<T>, Kw> && !std::is_same_v<std::decay_t<T>, Star> &&
+                                          !std::is_same_v<std::decay_t<T>, StarStar>,
+                                      int>;
+inline void add_arg(CallArgs& a, const Kw& k) { a.kws.push_back(k); }
+inline void add_arg(CallArgs& a, Kw&& k) { a.kws.push_back(std::move(k)); }
+void add_arg(CallArgs& a, const Star& s);
+inline void add_arg(CallArgs& a, const StarStar& s) { a.mappings.push_back(s.mapping); }
+template <class T, if_plain_arg<T> = 0> void add_arg(CallArgs& a, T&& v) { a.pos.push_back(to_py(std::forward<T>(v))); }
+template <class... A> CallArgs collect(A&&... a) {
+    CallArgs args;
+    (add_arg(args, std::forward<A>(a)), ...);
+    return args;
 }
-template <class... Rest> void collect(std::vector<Ref>& pos, std::vector<Kw>& kws, Kw&& k, Rest&&... rest) {
-    kws.push_back(std::move(k));
-    collect(pos, kws, std::forward<Rest>(rest)...);
+// The index as a Python int, never narrowed.
+template <class I> Ref index_value(I i) {
+    if constexpr (std::is_signed_v<I>)
+        return integer(static_cast<long long>(i));
+    else
+        return integer_unsigned(static_cast<unsigned long long>(i));
 }
-template <class... Rest> void collect(std::vector<Ref>& pos, std::vector<Kw>& kws, Kw& k, Rest&&... rest) {
-    kws.push_back(k);
-    collect(pos, kws, std::forward<Rest>(rest)...);
-}
-template <class... Rest> void collect(std::vector<Ref>& pos, std::vector<Kw>& kws, const Kw& k, Rest&&... rest) {
-    kws.push_back(k);
-    collect(pos, kws, std::forward<Rest>(rest)...);
-}
+// A C++ value on one side of an operator (not a Ref, not nullptr).
+template <class T>
+using if_operand = std::enable_if_t<!std::is_same_v<std::decay_t<T>, Ref> && !std::is_same_v<std::decay_t<T>, std::nullptr_t> &&
+                                        !std::is_same_v<std::decay_t<T>, ExcType>,
+                                    decltype(to_py(std::declval<const T&>()), 0)>;
 }  // namespace detail
 
-template <class... A> Ref Ref::operator()(A&&... a) const {
-    std::vector<Ref> pos;
-    std::vector<Kw> kws;
-    detail::collect(pos, kws, std::forward<A>(a)...);
-    return call_with(pos, kws);
-}
+template <class... A> Ref Ref::operator()(A&&... a) const { return call_args(detail::collect(std::forward<A>(a)...)); }
 template <class... A> Ref Ref::call(const char* method, A&&... a) const {
-    return attr(method)(std::forward<A>(a)...);
+    return call_method(method, detail::collect(std::forward<A>(a)...));
 }
+template <class I, detail::if_integer<I>> Ref Ref::item(I index) const { return item(detail::index_value(index)); }
+template <class I, detail::if_integer<I>> void Ref::set_item(I index, const Ref& v) const {
+    set_item(detail::index_value(index), v);
+}
+template <class... A> Ref ExcType::operator()(A&&... a) const { return Ref(*this)(std::forward<A>(a)...); }
+
+#define PYGLUE_MIXED_OPERATOR(RESULT, OP)                                                                    \
+    template <class T, detail::if_operand<T> = 0> RESULT operator OP(const Ref& a, const T& b) { return a OP to_py(b); } \
+    template <class T, detail::if_operand<T> = 0> RESULT operator OP(const T& a, const Ref& b) { return to_py(a) OP b; }
+PYGLUE_MIXED_OPERATOR(Ref, +)
+PYGLUE_MIXED_OPERATOR(Ref, -)
+PYGLUE_MIXED_OPERATOR(Ref, *)
+PYGLUE_MIXED_OPERATOR(Ref, /)
+PYGLUE_MIXED_OPERATOR(Ref, %)
+PYGLUE_MIXED_OPERATOR(bool, ==)
+PYGLUE_MIXED_OPERATOR(bool, !=)
+PYGLUE_MIXED_OPERATOR(bool, <)
+PYGLUE_MIXED_OPERATOR(bool, <=)
+PYGLUE_MIXED_OPERATOR(bool, >)
+PYGLUE_MIXED_OPERATOR(bool, >=)
+#undef PYGLUE_MIXED_OPERATOR
+template <class T, detail::if_operand<T> = 0> Ref& operator+=(Ref& a, const T& b) { return a += to_py(b); }
+template <class T, detail::if_operand<T> = 0> Ref& operator-=(Ref& a, const T& b) { return a -= to_py(b); }
+template <class T, detail::if_operand<T> = 0> Ref& operator*=(Ref& a, const T& b) { return a *= to_py(b); }
+template <class T, detail::if_operand<T> = 0> Ref& operator/=(Ref& a, const T& b) { return a /= to_py(b); }
+template <class T, detail::if_operand<T> = 0> Ref& operator%=(Ref& a, const T& b) { return a %= to_py(b); }
+template <class T, detail::if_operand<T> = 0> Ref floor_div(const Ref& a, const T& b) { return floor_div(a, to_py(b)); }
+template <class T, detail::if_operand<T> = 0> Ref pow(const Ref& a, const T& b) { return pow(a, to_py(b)); }
 
 }  // namespace py

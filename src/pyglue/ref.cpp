@@ -1,6 +1,7 @@
 // Owned references, errors, conversions, calls and imports.
 #include "pyglue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <new>
 #include <stdexcept>
@@ -44,6 +45,8 @@ bool Ref::truthy() const {
     return r == 1;
 }
 
+Ref Ref::type() const { return steal(PyObject_Type(p_)); }
+
 Ref Ref::attr(const char* name) const { return steal(PyObject_GetAttrString(p_, name)); }
 
 Ref Ref::attr_or(const char* name, const Ref& fallback) const {
@@ -81,7 +84,39 @@ void Ref::del_attr(const char* name) const {
 
 Ref Ref::item(const Ref& key) const { return steal(PyObject_GetItem(p_, key.get())); }
 Ref Ref::item(const char* key) const { return item(py::str(key)); }
-Ref Ref::item(Py_ssize_t index) const { return item(integer(index)); }
+
+Ref Ref::slice(const SliceBound& start, const SliceBound& stop, const SliceBound& step) const {
+    Ref s = steal(PySlice_New(start.value().get(), stop.value().get(), step.value().get()));
+    return item(s);
+}
+Ref Ref::slice(const SliceBound& start, const SliceBound& stop) const { return slice(start, stop, nullptr); }
+Ref Ref::slice(const SliceBound& start) const { return slice(start, nullptr, nullptr); }
+
+Iterator Ref::begin() const { return Iterator(steal(PyObject_GetIter(p_))); }
+Iterator Ref::end() const { return Iterator(); }
+
+Iterator::Iterator(Ref iterator) : iterator_(std::move(iterator)) { ++*this; }
+
+Iterator& Iterator::operator++() {
+    current_ = Ref::steal_or_null(PyIter_Next(iterator_.get()));
+    if (!current_) {
+        iterator_ = Ref();
+        if (PyErr_Occurred()) throw_pending();
+    }
+    return *this;
+}
+
+std::vector<Ref> unpack_exactly(const Ref& iterable, size_t n) {
+    std::vector<Ref> out;
+    for (const Ref& x : iterable) {
+        if (out.size() == n) raise(PyExc_ValueError, "too many values to unpack (expected " + std::to_string(n) + ")");
+        out.push_back(x);
+    }
+    if (out.size() < n)
+        raise(PyExc_ValueError, "not enough values to unpack (expected " + std::to_string(n) + ", got " +
+                                    std::to_string(out.size()) + ")");
+    return out;
+}
 
 void Ref::set_item(const Ref& key, const Ref& v) const {
     if (PyObject_SetItem(p_, key.get(), v.get()) < 0) throw_pending();
@@ -103,27 +138,66 @@ Py_ssize_t Ref::len() const {
 
 std::vector<Ref> Ref::to_vector() const {
     std::vector<Ref> out;
-    Ref it = steal(PyObject_GetIter(p_));
-    while (PyObject* x = PyIter_Next(it.get())) out.push_back(steal_or_null(x));
-    if (PyErr_Occurred()) throw_pending();
+    for (const Ref& x : *this) out.push_back(x);
     return out;
 }
 
-Ref Ref::call_with(const std::vector<Ref>& args, const std::vector<Kw>& kws) const {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (!args[i]) raise(PyExc_SystemError, "null reference as argument " + std::to_string(i + 1) + " of a call");
+// ------------------------------------------------------------------------------------ Calls
+static std::string type_name(const Ref& obj) { return obj.type().attr("__name__").str(); }
+
+void detail::add_arg(CallArgs& a, const Star& s) {
+    if (!s.iterable) raise(PyExc_SystemError, "null reference after * in a call");
+    PyObject* it = PyObject_GetIter(s.iterable.get());
+    if (!it) {
+        if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw_pending();
+        PyErr_Clear();
+        raise(PyExc_TypeError, "argument after * must be an iterable, not " + type_name(s.iterable));
     }
-    Ref t = tuple(args);
-    Ref d;
-    if (!kws.empty()) {
-        d = dict();
-        for (const auto& k : kws) {
-            if (!k.value)
-                raise(PyExc_SystemError, std::string("null reference as keyword argument '") + k.name + "' of a call");
-            d.set_item(k.name, k.value);
+    for (Iterator i(Ref::steal_or_null(it)), end; i != end; ++i) a.pos.push_back(*i);
+}
+
+[[noreturn]] static void repeated_keyword(const std::string& name) {
+    raise(PyExc_TypeError, "got multiple values for keyword argument '" + name + "'");
+}
+
+// The keywords of a call as a dict, or a null Ref when there are none.
+static Ref keywords(const std::vector<Kw>& kws, const std::vector<Ref>& mappings) {
+    if (kws.empty() && mappings.empty()) return Ref();
+    Ref d = dict();
+    for (const auto& k : kws) {
+        if (!k.value)
+            raise(PyExc_SystemError, std::string("null reference as keyword argument '") + k.name + "' of a call");
+        if (PyDict_GetItemString(d.get(), k.name)) repeated_keyword(k.name);
+        d.set_item(k.name, k.value);
+    }
+    for (const Ref& m : mappings) {
+        if (!m) raise(PyExc_SystemError, "null reference after ** in a call");
+        if (!m.has_attr("keys")) raise(PyExc_TypeError, "argument after ** must be a mapping, not " + type_name(m));
+        for (const Ref& key : m.call("keys")) {
+            if (!key.is_str()) raise(PyExc_TypeError, "keywords must be strings");
+            if (d.contains(key)) repeated_keyword(key.as_text());
+            d.set_item(key, m.item(key));
         }
     }
+    return d;
+}
+
+Ref Ref::call_args(const detail::CallArgs& a) const {
+    for (size_t i = 0; i < a.pos.size(); ++i) {
+        if (!a.pos[i]) raise(PyExc_SystemError, "null reference as argument " + std::to_string(i + 1) + " of a call");
+    }
+    Ref t = tuple(a.pos);
+    Ref d = keywords(a.kws, a.mappings);
     return steal(PyObject_Call(p_, t.get(), d.get()));
+}
+
+Ref Ref::call_method(const char* method, const detail::CallArgs& a) const { return attr(method).call_args(a); }
+
+Ref Ref::call_with(const std::vector<Ref>& args, const std::vector<Kw>& kws) const {
+    detail::CallArgs a;
+    a.pos = args;
+    a.kws = kws;
+    return call_args(a);
 }
 
 static std::string utf8_of_str(PyObject* s) {
@@ -171,7 +245,13 @@ double Ref::as_double() const {
 
 bool Ref::is_str() const { return p_ && PyUnicode_Check(p_); }
 bool Ref::is_int() const { return p_ && PyLong_Check(p_); }
+bool Ref::is_bool() const { return p_ && PyBool_Check(p_); }
+bool Ref::is_float() const { return p_ && PyFloat_Check(p_); }
 bool Ref::is_bytes() const { return p_ && PyBytes_Check(p_); }
+bool Ref::is_list() const { return p_ && PyList_Check(p_); }
+bool Ref::is_tuple() const { return p_ && PyTuple_Check(p_); }
+bool Ref::is_dict() const { return p_ && PyDict_Check(p_); }
+bool Ref::is_callable() const { return p_ && PyCallable_Check(p_); }
 
 // ------------------------------------------------------------------------------------ Errors
 static std::string describe(const Ref& type, const Ref& value) {
@@ -223,13 +303,34 @@ void Error::restore() const {
 }
 
 bool Error::matches(PyObject* exc) const {
-    return type_ && PyErr_GivenExceptionMatches(type_.get(), exc);
+    return type_ && exc && PyErr_GivenExceptionMatches(type_.get(), exc);
 }
+bool Error::matches(const ExcType& type) const { return matches(type.get()); }
+bool Error::matches(const Ref& type) const { return matches(type.get()); }
+
+ExcType::operator Ref() const { return Ref::borrow(get()); }
 
 void throw_pending() { throw Error(); }
 
 void raise(PyObject* exc_type, const std::string& msg) {
     PyErr_SetString(exc_type, msg.c_str());
+    throw Error();
+}
+void raise(const ExcType& type, const std::string& msg) { raise(type.get(), msg); }
+void raise(const Ref& type, const std::string& msg) {
+    if (!type) raise(PyExc_SystemError, "null reference as the type of a raised error");
+    raise(type.get(), msg);
+}
+
+void raise(const Ref& exception) {
+    PyObject* x = exception.get();
+    if (!x) raise(PyExc_SystemError, "null reference raised");
+    if (PyExceptionInstance_Check(x))
+        PyErr_SetObject(exception.type().get(), x);
+    else if (PyExceptionClass_Check(x))
+        PyErr_SetNone(x);
+    else
+        raise(PyExc_TypeError, "exceptions must derive from BaseException");
     throw Error();
 }
 
@@ -305,17 +406,78 @@ Ref dict(const std::vector<std::pair<std::string, Ref>>& items) {
     return d;
 }
 
-Ref add(const Ref& a, const Ref& b) { return Ref::steal(PyNumber_Add(a.get(), b.get())); }
+// ------------------------------------------------------------------------------------ Operators
+static void need_operands(const Ref& a, const Ref& b) {
+    if (!a || !b) raise(PyExc_SystemError, "null reference as an operand");
+}
+
+Ref operator+(const Ref& a, const Ref& b) {
+    need_operands(a, b);
+    return Ref::steal(PyNumber_Add(a.get(), b.get()));
+}
+Ref operator-(const Ref& a, const Ref& b) {
+    need_operands(a, b);
+    return Ref::steal(PyNumber_Subtract(a.get(), b.get()));
+}
+Ref operator*(const Ref& a, const Ref& b) {
+    need_operands(a, b);
+    return Ref::steal(PyNumber_Multiply(a.get(), b.get()));
+}
+Ref operator/(const Ref& a, const Ref& b) {
+    need_operands(a, b);
+    return Ref::steal(PyNumber_TrueDivide(a.get(), b.get()));
+}
+Ref operator%(const Ref& a, const Ref& b) {
+    need_operands(a, b);
+    return Ref::steal(PyNumber_Remainder(a.get(), b.get()));
+}
+Ref operator-(const Ref& a) {
+    need_operands(a, a);
+    return Ref::steal(PyNumber_Negative(a.get()));
+}
+Ref floor_div(const Ref& a, const Ref& b) {
+    need_operands(a, b);
+    return Ref::steal(PyNumber_FloorDivide(a.get(), b.get()));
+}
+Ref pow(const Ref& a, const Ref& b) {
+    need_operands(a, b);
+    return Ref::steal(PyNumber_Power(a.get(), b.get(), Py_None));
+}
+Ref pow(const Ref& a, const Ref& b, const Ref& modulus) {
+    need_operands(a, b);
+    need_operands(modulus, modulus);
+    return Ref::steal(PyNumber_Power(a.get(), b.get(), modulus.get()));
+}
+
+static Ref& in_place(Ref& a, const Ref& b, PyObject* (*op)(PyObject*, PyObject*)) {
+    need_operands(a, b);
+    a = Ref::steal(op(a.get(), b.get()));
+    return a;
+}
+Ref& operator+=(Ref& a, const Ref& b) { return in_place(a, b, PyNumber_InPlaceAdd); }
+Ref& operator-=(Ref& a, const Ref& b) { return in_place(a, b, PyNumber_InPlaceSubtract); }
+Ref& operator*=(Ref& a, const Ref& b) { return in_place(a, b, PyNumber_InPlaceMultiply); }
+Ref& operator/=(Ref& a, const Ref& b) { return in_place(a, b, PyNumber_InPlaceTrueDivide); }
+Ref& operator%=(Ref& a, const Ref& b) { return in_place(a, b, PyNumber_InPlaceRemainder); }
+
+static bool compare(const Ref& a, const Ref& b, int op) {
+    need_operands(a, b);
+    return Ref::steal(PyObject_RichCompare(a.get(), b.get(), op)).truthy();
+}
+bool operator==(const Ref& a, const Ref& b) { return compare(a, b, Py_EQ); }
+bool operator!=(const Ref& a, const Ref& b) { return compare(a, b, Py_NE); }
+bool operator<(const Ref& a, const Ref& b) { return compare(a, b, Py_LT); }
+bool operator<=(const Ref& a, const Ref& b) { return compare(a, b, Py_LE); }
+bool operator>(const Ref& a, const Ref& b) { return compare(a, b, Py_GT); }
+bool operator>=(const Ref& a, const Ref& b) { return compare(a, b, Py_GE); }
+
+Ref add(const Ref& a, const Ref& b) { return a + b; }
 
 Ref decode_utf8_lossy(const std::string& data) {
     return Ref::steal(PyUnicode_DecodeUTF8(data.data(), static_cast<Py_ssize_t>(data.size()), "replace"));
 }
 
-bool eq(const Ref& a, const Ref& b) {
-    int r = PyObject_RichCompareBool(a.get(), b.get(), Py_EQ);
-    if (r < 0) throw_pending();
-    return r == 1;
-}
+bool eq(const Ref& a, const Ref& b) { return a == b; }
 
 bool isinstance(const Ref& obj, const Ref& type) {
     int r = PyObject_IsInstance(obj.get(), type.get());
@@ -421,26 +583,41 @@ std::string shell_quote(const std::string& s) {
 }
 
 Ref read_file(const Ref& path, const char* mode) {
-    Ref f = builtin("open")(path, mode);
-    Ref content;
+    return closing(builtin("open")(path, mode), [](const Ref& f) { return f.call("read"); });
+}
+
+void detail::close_quietly(const Ref& obj) {
     try {
-        content = f.call("read");
-    } catch (...) {
-        try {
-            f.call("close");
-        } catch (const Error&) {
-        }
-        throw;
+        obj.call("close");
+    } catch (const Error&) {
+    } catch (const std::exception&) {
     }
-    f.call("close");
-    return content;
 }
 
 // ------------------------------------------------------------------------------------ Call
 Ref Call::global(const char* name) const {
-    PyObject* v = PyDict_GetItemString(globals_.get(), name);  // borrowed, no error set
-    if (v) return Ref::borrow(v);
-    return builtin(name);
+    Ref v = find_global(name);
+    return v ? v : builtin(name);
+}
+
+Ref Call::find_global(const char* name) const {
+    return Ref::borrow_or_null(PyDict_GetItemString(globals_.get(), name));  // borrowed, no error set
+}
+
+Ref Call::global_or(const char* name, const Ref& fallback) const {
+    Ref v = find_global(name);
+    return v ? v : fallback;
+}
+
+const Ref& Call::arg(const char* name) const {
+    if (names_) {
+        const size_t n = std::min(static_cast<size_t>(PyTuple_Size(names_.get())), args_.size());
+        for (size_t i = 0; i < n; ++i) {
+            if (PyUnicode_CompareWithASCIIString(PyTuple_GetItem(names_.get(), static_cast<ssize_t>(i)), name) == 0)
+                return args_[i];
+        }
+    }
+    raise(PyExc_TypeError, std::string("no parameter named '") + name + "'");
 }
 
 void Call::set_global(const char* name, const Ref& v) const { globals_.set_item(name, v); }

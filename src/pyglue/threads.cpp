@@ -199,9 +199,16 @@ ProcessResult run_shell(const std::string& command) {
 // ------------------------------------------------------------------------------ hand-off
 namespace {
 
+// One piece of handed-over work: callable(*args), or a C++ function.
+struct UiWork {
+    Ref callable;
+    std::vector<Ref> args;
+    std::function<void()> work;
+};
+
 struct UiQueue {
     std::mutex mutex;
-    std::deque<std::pair<Ref, std::vector<Ref>>> items;
+    std::deque<UiWork> items;
     int workers = 0;
     unsigned long ui_thread = 0;
     Ref timer;
@@ -247,21 +254,27 @@ void count_worker_end() {
 
 }  // namespace
 
-void post_to_ui(const Ref& callable, std::vector<Ref> args) {
+namespace {
+void hand_over(UiWork item) {
     UiQueue& q = queue();
     {
         std::lock_guard<std::mutex> lock(q.mutex);
-        q.items.emplace_back(callable, std::move(args));
+        q.items.push_back(std::move(item));
     }
     if (q.ui_thread != 0 && PyThread_get_thread_ident() == q.ui_thread) ensure_pump();
 }
+}  // namespace
+
+void post_to_ui(const Ref& callable, std::vector<Ref> args) { hand_over(UiWork{callable, std::move(args), {}}); }
+
+void post_to_ui(std::function<void()> work) { hand_over(UiWork{Ref(), {}, std::move(work)}); }
 
 namespace {
 // Runs everything handed over so far; stops the timer once no worker is left and nothing waits.
 void drain_queue() {
     UiQueue& q = queue();
     for (;;) {
-        std::pair<Ref, std::vector<Ref>> item;
+        UiWork item;
         {
             std::lock_guard<std::mutex> lock(q.mutex);
             if (q.items.empty()) break;
@@ -269,11 +282,14 @@ void drain_queue() {
             q.items.pop_front();
         }
         try {
-            item.first.call_with(item.second, {});
+            if (item.work)
+                item.work();
+            else
+                item.callable.call_with(item.args, {});
         } catch (const abi::__forced_unwind&) {
             throw;
         } catch (...) {
-            report_handled_exception(item.first);
+            report_handled_exception(item.work ? q.drain_function : item.callable);
         }
     }
     bool idle;

@@ -1,10 +1,156 @@
 // Exposes the pieces of the C++ layer to the tests, each as a small module function.
 #include "pyglue.h"
 
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
 namespace {
+
+// The idioms module code is written in: each function shows one (or a few related ones).
+void define_idioms(const py::Ref& module) {
+    py::ModuleBuilder m(module);
+    // A value bound at once: the next signature's default reads it.
+    m.attr("LIMIT", py::integer(5));
+    m.def("under_limit", "x, limit=LIMIT", [](py::Call& c) { return py::boolean(c[0] < c[1]); });
+
+    m.def("arith", "a, b", [](py::Call& c) {
+        const py::Ref &a = c[0], &b = c[1];
+        return py::tuple({a + b, a - b, a * b, a / b, a % b, py::floor_div(a, b), py::pow(a, b), -a});
+    });
+    m.def("compare", "a, b", [](py::Call& c) {
+        const py::Ref &a = c[0], &b = c[1];
+        return py::tuple({py::boolean(a == b), py::boolean(a != b), py::boolean(a < b), py::boolean(a <= b),
+                          py::boolean(a > b), py::boolean(a >= b)});
+    });
+    m.def("mixed", "x", [](py::Call& c) {
+        const py::Ref& x = c[0];
+        return py::tuple({x + 1, 2 * x, 10 - x, py::boolean(x == 3), py::boolean(3 < x), x % 2, py::pow(x, 2),
+                          py::pow(x, py::integer(3), py::integer(5)), x / 2.0});
+    });
+    m.def("text_ops", "s", [](py::Call& c) {
+        const py::Ref& s = c[0];
+        return py::tuple({s + "!", py::str("<%s>") % s, s * 2, py::boolean(s == "ab"), py::boolean(s != std::string("ab"))});
+    });
+    m.def("extend", "target, more", [](py::Call& c) {
+        py::Ref target = c[0];
+        target += c[1];
+        return target;
+    });
+
+    // Iteration: every item, or up to the first one over a limit (the rest is never asked for).
+    m.def("iterate", "obj", [](py::Call& c) {
+        std::vector<py::Ref> seen;
+        for (const py::Ref& x : c[0]) seen.push_back(x);
+        return py::list(seen);
+    });
+    m.def("first_over", "obj, limit", [](py::Call& c) {
+        for (const py::Ref& x : c[0]) {
+            if (x > c[1]) return x;
+        }
+        return py::None();
+    });
+    m.def("unpack_two", "obj", [](py::Call& c) {
+        auto [a, b] = py::unpack<2>(c[0]);
+        return py::tuple({a, b});
+    });
+
+    m.def("slices", "seq", [](py::Call& c) {
+        const py::Ref& seq = c[0];
+        return py::tuple({seq.slice(1), seq.slice(nullptr, -1), seq.slice(1, 3), seq.slice(nullptr, nullptr, -1),
+                          seq.slice(py::integer(1), size_t{3}), seq.slice(py::None(), py::None(), 2)});
+    });
+    m.def("indexes", "seq", [](py::Call& c) {
+        const py::Ref& seq = c[0];
+        int i = -1;
+        size_t u = 1;
+        long long ll = 2;
+        std::int64_t i64 = 0;
+        return py::tuple({seq.item(0), seq.item(i), seq.item(u), seq.item(ll), seq.item(i64)});
+    });
+    m.def("index_too_large", "seq", [](py::Call& c) { return c[0].item(std::numeric_limits<unsigned long long>::max()); });
+    m.def("set_index", "seq, value", [](py::Call& c) {
+        c[0].set_item(size_t{0}, c[1]);
+        return c[0];
+    });
+
+    // *args and **kwargs passed through, after a first positional argument and a keyword.
+    m.def("pass_through", "fn, args, kwargs", [](py::Call& c) {
+        return c[0](1, py::star(c[1]), py::kw("k", 2), py::star_star(c[2]));
+    });
+    // Arguments by name, *args and **kwargs included.
+    m.def("named", "a, *rest, key=1, **extra", [](py::Call& c) {
+        return py::tuple({c.arg("a"), c.arg("rest"), c.arg("key"), c.arg("extra")});
+    });
+    m.def("unknown_name", "a", [](py::Call& c) { return c.arg("b"); });
+
+    m.def("type_tests", "obj", [](py::Call& c) {
+        const py::Ref& o = c[0];
+        return py::tuple({py::boolean(o.is_str()), py::boolean(o.is_int()), py::boolean(o.is_bool()),
+                          py::boolean(o.is_float()), py::boolean(o.is_bytes()), py::boolean(o.is_list()),
+                          py::boolean(o.is_tuple()), py::boolean(o.is_dict()), py::boolean(o.is_callable()),
+                          py::boolean(py::isinstance(o, py::exc::LookupError)), o.type()});
+    });
+
+    // Errors raised by type, by a type object from Python, as an instance, and as a class.
+    m.def("raise_typed", "how, cls=None", [](py::Call& c) -> py::Ref {
+        const std::string how = c[0].as_text();
+        if (how == "exc") py::raise(py::exc::KeyError, "k");
+        if (how == "type") py::raise(c[1], "from a type");
+        if (how == "instance") py::raise(py::exc::OSError(2, "nope", "/x"));
+        if (how == "class") py::raise(py::Ref(py::exc::StopIteration));
+        py::raise(py::str("not an exception"));
+    });
+    // What an error raised by fn matches: OSError, LookupError, and the given type.
+    m.def("matches", "fn, cls", [](py::Call& c) -> py::Ref {
+        try {
+            c[0]();
+        } catch (const py::Error& e) {
+            return py::tuple({py::boolean(e.matches(py::exc::OSError)), py::boolean(e.matches(py::exc::LookupError)),
+                              py::boolean(e.matches(c[1]))});
+        }
+        return py::None();
+    });
+
+    // The module's own binding, else the fallback (builtins are not looked at).
+    m.def("own_binding", "name", [](py::Call& c) {
+        const std::string name = c[0].as_text();
+        py::Ref found = c.find_global(name.c_str());
+        return py::tuple({c.global_or(name.c_str(), py::str("fallback")), py::boolean(static_cast<bool>(found))});
+    });
+
+    // A scope guard: log gets "body", then "cleanup" on every path; either step may fail.
+    m.def("guarded", "log, fail_body=False, fail_cleanup=False, dismiss=False", [](py::Call& c) {
+        const py::Ref log = c[0];
+        const bool fail_cleanup = c[2].truthy();
+        auto cleanup = py::on_scope_exit([&] {
+            log.call("append", "cleanup");
+            if (fail_cleanup) py::raise(py::exc::RuntimeError, "cleanup failed");
+        });
+        if (c[3].truthy()) cleanup.dismiss();
+        log.call("append", "body");
+        if (c[1].truthy()) py::raise(py::exc::ValueError, "body failed");
+        return py::str("done");
+    });
+    // Close on every path: reads obj, then closes it.
+    m.def("read_closing", "obj", [](py::Call& c) {
+        return py::closing(c[0], [](const py::Ref& f) { return f.call("read"); });
+    });
+
+    // A worker hands C++ work to the interface thread: callback(name) there, or a failure.
+    m.def("start_worker_cpp", "callback, fail=False", [](py::Call& c) {
+        py::Ref callback = c[0];
+        bool fail = c[1].truthy();
+        return py::start_worker(c.globals(), "cpp", [callback, fail](py::Call&) {
+            py::Ref name = py::import("threading").attr("current_thread")().attr("name");
+            py::post_to_ui([callback, name, fail] {
+                if (fail) py::raise(py::exc::LookupError, "C++ work failed");
+                callback(name);
+            });
+            return py::None();
+        });
+    });
+}
 
 void setup(const py::Ref& module) {
     py::Ref g = module.attr("__dict__");
@@ -145,6 +291,8 @@ void setup(const py::Ref& module) {
             return py::None();
         });
     }));
+
+    define_idioms(module);
 }
 
 }  // namespace

@@ -306,3 +306,198 @@ def test_a_waiting_worker_does_not_abort_the_interpreter_exit(run_fresh, start):
     proc = run_fresh(EXIT_WHILE_WAITING % start)
     assert proc.returncode == 0, proc.stderr
     assert proc.stderr == ""
+
+
+# ---- the idioms module code is written in ----------------------------------------------------
+
+@pytest.mark.parametrize("a, b", [(7, 2), (-7, 2), (7.5, -2), (2, 0.5)])
+def test_operators_behave_as_pythons(a, b):
+    assert sg.arith(a, b) == (a + b, a - b, a * b, a / b, a % b, a // b, a ** b, -a)
+    assert sg.compare(a, b) == (a == b, a != b, a < b, a <= b, a > b, a >= b)
+
+
+def test_operators_with_cpp_values_and_errors():
+    assert sg.mixed(3) == (4, 6, 7, True, False, 1, 9, 2, 1.5)
+    assert sg.text_ops("ab") == ("ab!", "<ab>", "abab", True, False)
+    with pytest.raises(ZeroDivisionError):
+        sg.arith(1, 0)
+    with pytest.raises(TypeError, match="'<' not supported"):
+        sg.compare(1, "a")
+    assert sg.under_limit(4) is True and sg.under_limit(4, limit=3) is False
+    # a += b as in Python: a list is extended in place, a tuple gives a new one.
+    shared = [1]
+    assert sg.extend(shared, [2]) is shared and shared == [1, 2]
+    first = (1,)
+    assert sg.extend(first, (2,)) == (1, 2) and first == (1,)
+
+
+def test_iteration_is_a_lazy_range_whose_errors_propagate():
+    assert sg.iterate({"a": 1, "b": 2}) == ["a", "b"]
+    consumed = []
+
+    def numbers():
+        for n in range(10):
+            consumed.append(n)
+            yield n
+
+    assert sg.first_over(numbers(), 2) == 3 and consumed == [0, 1, 2, 3]
+
+    def broken():
+        yield 1
+        raise OSError("stream broke")
+
+    with pytest.raises(OSError, match="stream broke"):
+        sg.iterate(broken())
+    with pytest.raises(TypeError, match="not iterable"):
+        sg.iterate(5)
+
+
+@pytest.mark.parametrize("value, message", [
+    ([1], "not enough values to unpack (expected 2, got 1)"),
+    ((1, 2, 3), "too many values to unpack (expected 2)"),
+])
+def test_unpack_exactly_as_python(value, message):
+    assert sg.unpack_two(iter("ab")) == ("a", "b")
+    with pytest.raises(ValueError) as err:
+        sg.unpack_two(value)
+    assert str(err.value) == message
+
+
+@pytest.mark.parametrize("seq", ["abcdef", [1, 2, 3, 4, 5, 6]])
+def test_slices_and_indexes_of_any_integer_type(seq):
+    assert sg.slices(seq) == (seq[1:], seq[:-1], seq[1:3], seq[::-1], seq[1:3], seq[::2])
+    assert sg.indexes(seq) == (seq[0], seq[-1], seq[1], seq[2], seq[0])
+    with pytest.raises(IndexError):
+        sg.index_too_large(seq)
+    assert sg.set_index([0, 1], "x") == ["x", 1]
+
+
+def test_calls_pass_args_and_kwargs_through():
+    record = lambda *a, **k: (a, k)  # noqa: E731
+    assert sg.pass_through(record, (2, 3), {"z": 4}) == ((1, 2, 3), {"k": 2, "z": 4})
+    assert sg.pass_through(record, iter([]), {}) == ((1,), {"k": 2})
+    for args, kwargs, message in [
+        (5, {}, "argument after \\* must be an iterable, not int"),
+        ((), 5, "argument after \\*\\* must be a mapping, not int"),
+        ((), {"k": 0}, "got multiple values for keyword argument 'k'"),
+        ((), {1: 0}, "keywords must be strings"),
+    ]:
+        with pytest.raises(TypeError, match=message):
+            sg.pass_through(record, args, kwargs)
+
+
+def test_arguments_by_name():
+    assert sg.named(1, 2, 3, key=4, x=5) == (1, (2, 3), 4, {"x": 5})
+    with pytest.raises(TypeError, match="no parameter named 'b'"):
+        sg.unknown_name(1)
+
+
+@pytest.mark.parametrize("value, tests", [
+    ("s", (True, False, False, False, False, False, False, False, False, False)),
+    (3, (False, True, False, False, False, False, False, False, False, False)),
+    (True, (False, True, True, False, False, False, False, False, False, False)),
+    (1.5, (False, False, False, True, False, False, False, False, False, False)),
+    (b"b", (False, False, False, False, True, False, False, False, False, False)),
+    ([1], (False, False, False, False, False, True, False, False, False, False)),
+    ((1,), (False, False, False, False, False, False, True, False, False, False)),
+    ({}, (False, False, False, False, False, False, False, True, False, False)),
+    (len, (False, False, False, False, False, False, False, False, True, False)),
+    (KeyError(), (False, False, False, False, False, False, False, False, False, True)),
+])
+def test_type_tests(value, tests):
+    assert sg.type_tests(value) == tests + (type(value),)
+
+
+def test_errors_raised_and_matched_by_type():
+    with pytest.raises(KeyError, match="'k'"):
+        sg.raise_typed("exc")
+
+    class Custom(Exception):
+        pass
+
+    with pytest.raises(Custom, match="from a type"):
+        sg.raise_typed("type", Custom)
+    with pytest.raises(FileNotFoundError) as err:
+        sg.raise_typed("instance")
+    assert (err.value.errno, err.value.filename) == (2, "/x")
+    with pytest.raises(StopIteration):
+        sg.raise_typed("class")
+    with pytest.raises(TypeError, match="must derive from BaseException"):
+        sg.raise_typed("other")
+
+    def fail(error):
+        def f():
+            raise error
+        return f
+
+    assert sg.matches(fail(FileNotFoundError()), KeyError) == (True, False, False)
+    assert sg.matches(fail(KeyError()), KeyError) == (False, True, True)
+    assert sg.matches(fail(Custom()), (KeyError, Custom)) == (False, False, True)
+
+
+def test_module_binding_with_a_fallback(monkeypatch):
+    assert sg.own_binding("__name__") == ("_pyglue_selftest", True)
+    assert sg.own_binding("len") == ("fallback", False)  # a builtin is not the module's own
+    monkeypatch.setattr(sg, "len", "own", raising=False)
+    assert sg.own_binding("len") == ("own", True)
+
+
+@pytest.mark.parametrize("fail_body, fail_cleanup, raised", [
+    (False, False, None),
+    (True, False, ValueError),
+    (False, True, RuntimeError),
+    (True, True, ValueError),  # the body's error goes on
+])
+def test_scope_guard_runs_on_every_path(fail_body, fail_cleanup, raised):
+    log = []
+    if raised is None:
+        assert sg.guarded(log) == "done"
+    else:
+        with pytest.raises(raised):
+            sg.guarded(log, fail_body, fail_cleanup)
+    assert log == ["body", "cleanup"]
+    log = []
+    sg.guarded(log, dismiss=True)
+    assert log == ["body"]
+
+
+@pytest.mark.parametrize("fail_read, fail_close, raised", [
+    (False, False, None),
+    (True, False, ValueError),
+    (False, True, OSError),
+    (True, True, ValueError),
+])
+def test_closing_closes_on_every_path(fail_read, fail_close, raised):
+    class Source:
+        closed = 0
+
+        def read(self):
+            if fail_read:
+                raise ValueError("read failed")
+            return "content"
+
+        def close(self):
+            self.closed += 1
+            if fail_close:
+                raise OSError("close failed")
+
+    src = Source()
+    if raised is None:
+        assert sg.read_closing(src) == "content"
+    else:
+        with pytest.raises(raised):
+            sg.read_closing(src)
+    assert src.closed == 1
+
+
+def test_cpp_work_handed_to_the_interface_thread(host, monkeypatch):
+    seen = []
+    monkeypatch.setattr(sys, "unraisablehook", lambda u: seen.append((str(u.exc_value), u.object.__name__)))
+    got = []
+    sg.start_worker_cpp(lambda name: got.append((name, threading.current_thread() is threading.main_thread()))).join(5)
+    sg.start_worker_cpp(got.append, True).join(5)
+    host.run_until(lambda: got and seen, timeout=5)
+    assert got == [("cpp", True)]
+    assert seen == [("C++ work failed", "drain_ui_queue")]
+    host.run(0.1)
+    assert host.standin.loop.next_due() is None
