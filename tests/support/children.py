@@ -12,14 +12,15 @@ import pathlib
 import shlex
 import subprocess
 
-from support.modules import MODULE_ROOT, PYTHON, STANDIN_PATH, TESTS
+from support.modules import MODULE_ROOT, PYTHON, SELFTEST_ROOT, STANDIN_PATH, TESTS
 
 
 def child_env(env=None):
     """The environment of a child interpreter: this one's, with the path set and `env` over it."""
     e = dict(os.environ)
-    e["PYTHONPATH"] = os.pathsep.join([str(STANDIN_PATH), str(MODULE_ROOT), str(TESTS)])
+    e["PYTHONPATH"] = os.pathsep.join([str(STANDIN_PATH), str(MODULE_ROOT), str(SELFTEST_ROOT), str(TESTS)])
     e["ZEL_MODULE_ROOT"] = str(MODULE_ROOT)
+    e["ZEL_SELFTEST_ROOT"] = str(SELFTEST_ROOT)
     if env:
         e.update({k: str(v) for k, v in env.items()})
     return e

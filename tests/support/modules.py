@@ -1,6 +1,8 @@
 """Where the host stand-in and the built modules are, and the import path a test process uses.
 
-ZEL_MODULE_ROOT names another install root than build/python."""
+ZEL_MODULE_ROOT names another install root than build/python; the C++ layer's test module, built
+beside the install tree and never installed, is looked for in <build>/selftest or in
+ZEL_SELFTEST_ROOT."""
 import importlib.abc
 import os
 import pathlib
@@ -11,6 +13,7 @@ REPO = TESTS.parent
 STANDIN_PATH = REPO / "standin" / "python"
 MODULE_ROOT = pathlib.Path(os.environ.get("ZEL_MODULE_ROOT", REPO / "build" / "python")).resolve()
 PYTHON = "/usr/bin/python3"
+SELFTEST_ROOT = pathlib.Path(os.environ.get("ZEL_SELFTEST_ROOT", MODULE_ROOT.parent / "selftest")).resolve()
 
 # Built modules and where they are installed under the module root.
 BUILT_MODULES = {
@@ -19,7 +22,7 @@ BUILT_MODULES = {
     "Plugins.Extensions.DovrikZEL.gt.core": "Plugins/Extensions/DovrikZEL/gt/core.abi3.so",
     "Plugins.Extensions.SubtitleFramework.seekers.ZELseeker.service":
         "Plugins/Extensions/SubtitleFramework/seekers/ZELseeker/service.abi3.so",
-    "_pyglue_selftest": "_pyglue_selftest.abi3.so",
+    "_pyglue_selftest": SELFTEST_ROOT / "_pyglue_selftest.abi3.so",
 }
 
 
@@ -39,10 +42,11 @@ class MissingBuiltModule(importlib.abc.MetaPathFinder):
 def use_built_modules():
     """Puts the stand-in first on sys.path and the built modules after it, and makes a built
     module that is missing fail with a clear error."""
-    for p in (str(STANDIN_PATH), str(MODULE_ROOT)):
+    for p in (str(STANDIN_PATH), str(MODULE_ROOT), str(SELFTEST_ROOT)):
         while p in sys.path:
             sys.path.remove(p)
     sys.path.insert(0, str(STANDIN_PATH))
     sys.path.insert(1, str(MODULE_ROOT))
+    sys.path.insert(2, str(SELFTEST_ROOT))
     if not any(isinstance(f, MissingBuiltModule) for f in sys.meta_path):
         sys.meta_path.append(MissingBuiltModule())
