@@ -31,9 +31,8 @@ py::Ref About(py::Call& c) {
     const py::Ref& self = c[0];
     py::Ref title = c.global("_FOLDER_NAME").call("replace", "ZEL", "-ZEL");
     py::Ref version = self.call("getPluginVersion");
-    py::Ref message = py::add(py::add(py::add(py::str("v. "), version), py::str("\nNivra - ")), c.global("_GODINA"));
-    self.call("ZELdialogStart", -1, title, message, py::kw("ikona", "information"), py::kw("red", false),
-              py::kw("YesNo", false));
+    py::Ref message = join({py::str("v. "), version, py::str("\nNivra - "), c.global("_GODINA")});
+    hostkit::message_box(self, title, message, "information");
     return py::None();
 }
 
@@ -41,15 +40,15 @@ py::Ref About(py::Call& c) {
 // the package is not installed, the listing cannot be read or anything else goes wrong.
 py::Ref getPluginVersion(py::Call& c) {
     const py::Ref& self = c[0];
-    try {
+    py::Ref version = py::str("n/a");
+    hostkit::ignore_errors([&] {
         py::Ref result = self.call("execute", kVersionQuery);
         py::Ref sep = py::str(" - ");
-        if (!result.truthy() || !result.contains(sep)) return py::str("n/a");
-        py::Ref version = result.call("split", sep).item(1).call("strip");
-        return version.truthy() ? version : py::str("n/a");
-    } catch (const std::exception&) {
-        return py::str("n/a");
-    }
+        if (!result.truthy() || !result.contains(sep)) return;
+        py::Ref field = result.call("split", sep).item(1).call("strip");
+        if (field.truthy()) version = field;
+    });
+    return version;
 }
 
 // Info(self): information on the selected entry of the active pane. Movie, music and picture
@@ -77,12 +76,10 @@ py::Ref Info(py::Call& c) {
 
     if (in_list(extension, c.global("EXTENSIONS_MOVIE")) || in_list(extension, c.global("EXTENSIONS_MUSIC")) ||
         in_list(extension, c.global("EXTENSIONS_PICTURE"))) {
-        py::Ref tr = c.global("_");
-        py::Ref rows = py::list({py::tuple({tr("Regular File/Folder Info"), py::str("get_regular_file_info")}),
-                                 py::tuple({tr("Metadata Info"), py::str("get_metadata_file_info")})});
-        self.call("ZELdialogPopUpMenuStart", py::kw("rows", 2), py::kw("text_in_rows", rows), py::kw("height", 70),
-                  py::kw("width", "auto"), py::kw("pos_left", "center"), py::kw("pos_top", "center"),
-                  py::kw("width_offset", 200));
+        hostkit::centred_popup(self,
+                               {hostkit::translated_row(c, "Regular File/Folder Info", "get_regular_file_info"),
+                                hostkit::translated_row(c, "Metadata Info", "get_metadata_file_info")},
+                               200);
         return py::None();
     }
     self.call("ZELdialogFileInfoStart", self.attr("filename_to_get_info"), py::kw("useWebInfo", true),

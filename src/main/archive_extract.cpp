@@ -29,7 +29,7 @@ std::string command_for(const py::Call& c, const std::string& extension, const s
 // A new empty file for the exit status, or none when no temporary file can be made.
 py::Ref status_file() {
     py::Ref path = py::None();
-    fm::ops::quietly([&] {
+    hostkit::ignore_errors([&] {
         py::Ref made = py::import("tempfile").call("mkstemp", py::kw("prefix", "zel-extract-"),
                                                   py::kw("suffix", ".status"));
         py::import("os").call("close", made.item(static_cast<Py_ssize_t>(0)));
@@ -46,7 +46,7 @@ py::Ref extract(py::Call& c) {
     const py::Ref& target = c[2];
     // Nothing to extract into (the other pane shows the device list) or a failure on the way:
     // nothing is started and nothing is shown.
-    ops::quietly([&] {
+    hostkit::ignore_errors([&] {
         if (target.is_none()) return;
         py::Ref extension = filename.call("rpartition", ".").item(static_cast<Py_ssize_t>(2)).call("lower");
         std::string cmd = command_for(c, extension.as_text(), filename.as_text(), target.as_text());
@@ -65,7 +65,7 @@ py::Ref extract(py::Call& c) {
                                       py::list({py::str(script)}), py::kw("finishedCallback", self.attr("run_after")),
                                       py::kw("closeOnSuccess", true));
         } catch (...) {
-            if (!status.is_none()) ops::quietly([&] { py::import("os").call("unlink", status); });
+            if (!status.is_none()) hostkit::ignore_errors([&] { py::import("os").call("unlink", status); });
             self.set_attr(kStatusAttr, py::None());
             throw;
         }
@@ -80,19 +80,19 @@ py::Ref run_after(py::Call& c) {
     bool failed = false;
     if (!status.is_none()) {
         std::string code;
-        ops::quietly([&] {
+        hostkit::ignore_errors([&] {
             py::Ref f = py::builtin("open")(status);
             code = f.call("read").call("strip").str();
             f.call("close");
         });
-        ops::quietly([&] { py::import("os").call("unlink", status); });
+        hostkit::ignore_errors([&] { py::import("os").call("unlink", status); });
         self.set_attr(kStatusAttr, py::None());
         failed = code != "0";
     }
     if (failed) {
-        ops::error_box_text(c, self, ops::join({tr(c, "Extraction failed"), py::str(": "), archive}));
+        hostkit::error_box_text(c, self, join({tr(c, "Extraction failed"), py::str(": "), archive}));
     } else {
-        self.call("ZELdialogStart", -1, tr(c, "Information"), tr(c, "Finished"), py::kw("ikona", "information"));
+        hostkit::message_box(self, tr(c, "Information"), tr(c, "Finished"), "information");
     }
     self.call("doRefresh");
     return py::None();

@@ -1,6 +1,5 @@
 // ZELmain.writeNivrarCloud and ZELmain._ensure_rclone_fuse: the cloud-remotes file with the two
 // read-only remotes of the image server, and the fusermount3 name that newer rclone looks for.
-#include "file_replace.h"
 #include "screen_helpers.h"
 #include "zelmain.h"
 
@@ -63,8 +62,7 @@ void make_folder_chain(const py::Call& c, const py::Ref& os, const py::Ref& fold
         }
     } catch (const py::Error& e) {
         if (e.matches(PyExc_OSError)) return;
-        py::print(py::add(c.global("_PLUGIN_NAME"), py::str(" --main--ZELMain--writeNivrarCloud: ")).str() +
-                  e.value().str());
+        console(c, {py::str(" --main--ZELMain--writeNivrarCloud: "), hostkit::error_text(e)});
     }
 }
 
@@ -82,7 +80,7 @@ py::Ref writeNivrarCloud(py::Call& c) {
     std::string version = c.global("boxbranding").call("getImageVersion").str();
     py::Ref text = py::str(remotes_text(image_server_host(c), version));
 
-    replace_file_content(config_path, text.call("encode", "utf-8"));
+    hostkit::replace_file_content(config_path, text.call("encode", "utf-8"));
     return py::None();
 }
 
@@ -96,9 +94,9 @@ py::Ref ensure_rclone_fuse(py::Call& c) {
     if (!exists("/usr/bin/fusermount").truthy()) return py::None();
     try {
         os.call("symlink", "/usr/bin/fusermount", "/usr/bin/fusermount3");
-        py::print(py::add(c.global("_PLUGIN_NAME"), py::str(" - fusermount3 symlink created")));
+        console(c, {py::str(" - fusermount3 symlink created")});
     } catch (const py::Error& e) {
-        py::print(py::add(c.global("_PLUGIN_NAME"), py::str(" - failed to create fusermount3 symlink:")), e.value());
+        console(c, {py::str(" - failed to create fusermount3 symlink: "), hostkit::error_text(e)});
     }
     return py::None();
 }

@@ -6,28 +6,6 @@
 namespace fm {
 namespace {
 
-struct Binding {
-    const char* action;
-    const char* method;
-};
-
-py::Ref bound(const py::Ref& self, const char* method) { return self.attr(method); }
-
-py::Ref action_table(const py::Ref& self, std::initializer_list<Binding> rows) {
-    py::Ref d = py::dict();
-    for (const auto& r : rows) d.set_item(r.action, bound(self, r.method));
-    return d;
-}
-
-// An overlay's key map: OkCancelActions only, the host's default priority, switched off.
-void add_overlay_map(const py::Call& c, const py::Ref& self, const char* key, const char* on_ok,
-                     const char* on_cancel) {
-    py::Ref map = c.global("ActionMap")(py::list({py::str("OkCancelActions")}),
-                                        action_table(self, {{"ok", on_ok}, {"cancel", on_cancel}}));
-    self.set_item(key, map);
-    map.call("setEnabled", false);
-}
-
 py::Ref make_pane(const py::Call& c, const py::Ref& start_folder) {
     return c.global("FileList")(start_folder, py::kw("showDirectories", true), py::kw("showFiles", true),
                                 py::kw("matchingPattern", py::None()), py::kw("useServiceRef", false),
@@ -57,34 +35,35 @@ py::Ref ZELmain_init(py::Call& c) {
     self.set_attr("skinName", py::str("FileManagerZEL"));
     self.call("_ensure_rclone_fuse");
 
-    add_overlay_map(c, self, "dialogactions", "ZELdialogResponse", "ZELdialogStop");
-    add_overlay_map(c, self, "dialog_popup_menu", "ZELdialogPopUpMenuResponse", "ZELdialogPopUpMenuStop");
-    add_overlay_map(c, self, "dialog_file_info", "ZELdialogFileInfoStop", "ZELdialogFileInfoStop");
-    add_overlay_map(c, self, "dialog_archive_viewer", "ZELdialogArchiverViewerStop", "ZELdialogArchiverViewerStop");
+    hostkit::overlay_key_map(c, self, "dialogactions", "ZELdialogResponse", "ZELdialogStop");
+    hostkit::overlay_key_map(c, self, "dialog_popup_menu", "ZELdialogPopUpMenuResponse", "ZELdialogPopUpMenuStop");
+    hostkit::overlay_key_map(c, self, "dialog_file_info", "ZELdialogFileInfoStop", "ZELdialogFileInfoStop");
+    hostkit::overlay_key_map(c, self, "dialog_archive_viewer", "ZELdialogArchiverViewerStop",
+                             "ZELdialogArchiverViewerStop");
 
-    std::vector<py::Ref> contexts;
-    for (const char* ctx : {"OkCancelActions", "EPGSelectActions", "WizardActions", "ColorActions", "NumberActions",
-                            "MenuActions", "MoviePlayerActions", "KeyboardInputActions", "SetupActions"})
-        contexts.push_back(py::str(ctx));
-    py::Ref actions = action_table(self, {
-                                             {"ok", "ok"},
-                                             {"cancel", "cancel"},
-                                             {"blue", "About"},
-                                             {"menu", "Menu"},
-                                             {"right", "keyRight"},
-                                             {"left", "keyLeft"},
-                                             {"up", "keyUp"},
-                                             {"down", "keyDown"},
-                                             {"nextBouquet", "pageDown"},
-                                             {"prevBouquet", "pageUp"},
-                                             {"upUp", "pageUp"},
-                                             {"downUp", "pageDown"},
-                                             {"pageUp", "pageUp"},
-                                             {"pageDown", "pageDown"},
-                                             {"info", "Info"},
-                                             {"yellow", "restartMe"},
-                                         });
-    self.set_item("actions", c.global("ActionMap")(py::list(contexts), actions, -1));
+    self.set_item("actions", hostkit::action_map(c, self,
+                                                 {"OkCancelActions", "EPGSelectActions", "WizardActions",
+                                                  "ColorActions", "NumberActions", "MenuActions",
+                                                  "MoviePlayerActions", "KeyboardInputActions", "SetupActions"},
+                                                 {
+                                                     {"ok", "ok"},
+                                                     {"cancel", "cancel"},
+                                                     {"blue", "About"},
+                                                     {"menu", "Menu"},
+                                                     {"right", "keyRight"},
+                                                     {"left", "keyLeft"},
+                                                     {"up", "keyUp"},
+                                                     {"down", "keyDown"},
+                                                     {"nextBouquet", "pageDown"},
+                                                     {"prevBouquet", "pageUp"},
+                                                     {"upUp", "pageUp"},
+                                                     {"downUp", "pageDown"},
+                                                     {"pageUp", "pageUp"},
+                                                     {"pageDown", "pageDown"},
+                                                     {"info", "Info"},
+                                                     {"yellow", "restartMe"},
+                                                 },
+                                                 -1));
 
     self.call("dajConfig");
 

@@ -32,31 +32,20 @@ py::Ref folder_of(const py::Ref& filename) {
     return before.truthy() ? before : parts.item(Py_ssize_t(1));
 }
 
-py::Ref row(const py::Ref& label, const char* key) { return py::tuple({label, py::str(key)}); }
-
-// A film setting read in a guarded way: any failure gives the fall-back.
-py::Ref film_setting(const py::Call& c, const char* name, const py::Ref& fallback) {
-    try {
-        return view::fm_setting_value(c, name);
-    } catch (const py::Error&) {
-        return fallback;
-    }
-}
-
 // Shows what addFile reports when it could not add the film (nothing would happen otherwise).
 void report_add_failure(const py::Ref& self, const py::Ref& result, const py::Call& c) {
     if (!result || result.is_none()) return;
     if (!PyTuple_Check(result.get()) || result.len() != 2 || result.item(Py_ssize_t(0)).truthy()) return;
     py::Ref text = result.item(Py_ssize_t(1));
-    py::print(c.global("_PLUGIN_NAME").str() + " --main--ZELmain--onFileAction: " + text.str());
-    self.call("ZELdialogStart", -1, tr(c, "Error"), text, "error", false, false);
+    console(c, {py::str(" --main--ZELmain--onFileAction: "), text});
+    hostkit::error_box_text(c, self, text);
 }
 
 void open_film(py::Call& c, const py::Ref& self, const py::Ref& filename, const py::Ref& naslov,
                const std::string& extension) {
-    py::Ref service_type = is_transport_stream(extension) ? film_setting(c, "TSplayer", py::integer(1))
-                                                          : film_setting(c, "player", py::integer(5002));
-    py::Ref use_ptn = film_setting(c, "usePTN", py::True());
+    py::Ref service_type = is_transport_stream(extension) ? setting_or(c, "TSplayer", py::integer(1))
+                                                          : setting_or(c, "player", py::integer(5002));
+    py::Ref use_ptn = setting_or(c, "usePTN", py::True());
     py::Ref session = self.attr("session");
     try {
         py::Ref player = py::from_import(c.globals(), "Tools.ZELplayer.zelplayer", {"ZELplayer"}, 0)[0];
@@ -73,33 +62,38 @@ void open_film(py::Call& c, const py::Ref& self, const py::Ref& filename, const 
 void ask_install_package(py::Call& c, const py::Ref& self, const py::Ref& filename) {
     self.set_attr("ipk", filename);
     self.set_attr("popup_response1", py::str("install_ipk"));
-    self.call("ZELdialogStart", -1, tr(c, "Confirm"), tr(c, "Would you like to install the selected file?"),
-              "question", false, true);
+    hostkit::message_box(self, tr(c, "Confirm"), tr(c, "Would you like to install the selected file?"), "question",
+                         true);
 }
 
 void offer_script(py::Call& c, const py::Ref& self) {
     self.set_attr("popup_response1", py::str("run_script"));
-    py::Ref lista = py::list({row(tr(c, "Run script"), "run_script"), row(tr(c, "Open as Text"), "open_as_text")});
-    self.call("ZELdialogPopUpMenuStart", lista.len(), lista, 70, 500, "center", "center");
+    hostkit::centred_popup(self,
+                           {hostkit::translated_row(c, "Run script", "run_script"),
+                            hostkit::translated_row(c, "Open as Text", "open_as_text")},
+                           0, py::integer(500));
 }
 
 void offer_archive(py::Call& c, const py::Ref& self) {
-    static const std::string kLeftArrow = "<---    ";
-    static const std::string kRightArrow = "    --->";
+    const py::Ref left_arrow = py::str("<---    ");
+    const py::Ref right_arrow = py::str("    --->");
     const bool left_active = py::eq(self.attr("AKTIVNALISTA"), py::str("left"));
-    const std::string source = view::tr_text(c, "Extract to source folder");
-    const std::string target = view::tr_text(c, "Extract to target folder");
+    const py::Ref source = tr(c, "Extract to source folder");
+    const py::Ref target = tr(c, "Extract to target folder");
     // The arrow points to the side of the screen where that row's folder is shown.
-    const std::string source_label = left_active ? kLeftArrow + source : source + kRightArrow;
-    const std::string target_label = left_active ? target + kRightArrow : kLeftArrow + target;
-    py::Ref lista = py::list({
-        row(tr(c, "Preview content"), "kompresija_preview_files"),
-        row(py::str(source_label), "kompresija_extract_to_source_folder"),
-        row(py::str(target_label), "kompresija_extract_to_target_folder"),
-        row(tr(c, "Extract to tmp folder"), "kompresija_extract_to_tmp_folder"),
-        row(tr(c, "Extract to root folder"), "kompresija_extract_to_root_folder"),
-    });
-    self.call("ZELdialogPopUpMenuStart", lista.len(), lista, 70, "auto", "center", "center", 300);
+    const py::Ref source_label = left_active ? join({left_arrow, source}) : join({source, right_arrow});
+    const py::Ref target_label = left_active ? join({target, right_arrow}) : join({left_arrow, target});
+    hostkit::centred_popup(self,
+                           {
+                               hostkit::translated_row(c, "Preview content", "kompresija_preview_files"),
+                               hostkit::popup_row(source_label, "kompresija_extract_to_source_folder"),
+                               hostkit::popup_row(target_label, "kompresija_extract_to_target_folder"),
+                               hostkit::translated_row(c, "Extract to tmp folder",
+                                                       "kompresija_extract_to_tmp_folder"),
+                               hostkit::translated_row(c, "Extract to root folder",
+                                                       "kompresija_extract_to_root_folder"),
+                           },
+                           300);
 }
 
 }  // namespace
@@ -119,7 +113,7 @@ py::Ref onFileAction(py::Call& c) {
     const std::string extension_text = extension.str();
     py::Ref naslov = path_module.call("basename", filename);
 
-    if (py::eq(view::fm_setting_value(c, "showstatusinplayer"), py::True()))
+    if (py::eq(setting_value(c, "showstatusinplayer"), py::True()))
         c.set_global("SUBTILE_FOR_PLAYER", folder_of(filename));
 
     py::Ref session = self.attr("session");
@@ -127,7 +121,7 @@ py::Ref onFileAction(py::Call& c) {
         open_film(c, self, filename, naslov, extension_text);
     } else if (in_list(c, "EXTENSIONS_MUSIC", extension)) {
         // Built from the type and the path, so ":" or "%" in a file name stay part of the path.
-        py::Ref fileRef = view::host(c, "eServiceReference", "enigma")(4097, 0, filename);
+        py::Ref fileRef = global_or_import(c, "eServiceReference", "enigma")(4097, 0, filename);
         session.call("open", c.global("TubePlayer"), fileRef);
     } else if (in_list(c, "EXTENSIONS_TEXT", extension)) {
         session.call("open", c.global("ZELPreviewTextFile"), filename);
@@ -155,7 +149,7 @@ py::Ref tryOpenMP(py::Call& c) {
         media_player = py::from_import(c.globals(), "mp.mp", {"MediaPlayer"}, 1)[0];
     } catch (const py::Error& e) {
         if (!e.matches(PyExc_ImportError)) throw;
-        py::print(c.global("_PLUGIN_NAME").str() + " --main--ZELmain--tryOpenMP: " + view::error_text(e));
+        console(c, {py::str(" --main--ZELmain--tryOpenMP: "), hostkit::error_text(e)});
         return py::None();
     }
     session.set_attr("mediaplayer", session.call("open", media_player));
@@ -172,7 +166,7 @@ py::Ref addFile(py::Call& c) {
     py::Ref player = self.call("tryOpenMP");
     if (!player.truthy()) return py::tuple({py::False(), tr(c, "Mediaplayer2 not installed")});
     if (!file.truthy()) return py::tuple({py::False(), tr(c, "Missing or invalid parameter file")});
-    py::Ref ref = view::host(c, "eServiceReference", "enigma")(self.call("_which_player"), 0, file);
+    py::Ref ref = global_or_import(c, "eServiceReference", "enigma")(self.call("_which_player"), 0, file);
     ref.call("setName", naslov);
     player.attr("playlist").call("addFile", ref);
     if (do_play) player.call("playServiceRefEntry", ref);
@@ -181,11 +175,9 @@ py::Ref addFile(py::Call& c) {
 
 // _which_player: the service type of the media-player route (setting player, else 4097).
 py::Ref which_player(py::Call& c) {
-    try {
-        return py::builtin("int")(view::fm_setting_value(c, "player"));
-    } catch (const py::Error&) {
-        return py::integer(4097);
-    }
+    py::Ref type = py::integer(4097);
+    hostkit::ignore_errors([&] { type = py::builtin("int")(setting_value(c, "player")); });
+    return type;
 }
 
 }  // namespace fm

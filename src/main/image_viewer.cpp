@@ -19,14 +19,15 @@ py::Ref pixmap_path(const py::Call& c, const char* picture) {
 }
 
 py::Ref load_pixmap(const py::Call& c, const py::Ref& path) {
-    return view::host(c, "LoadPixmap", "Tools.LoadPixmap")(py::kw("cached", false), py::kw("path", path));
+    return global_or_import(c, "LoadPixmap", "Tools.LoadPixmap")(py::kw("cached", false), py::kw("path", path));
 }
 
 py::Ref backdrop_instance(const py::Ref& self) { return self.item("mBackdrop").attr("instance"); }
 
 // "3 of 12": the place of the shown picture and the number of listed pictures.
 py::Ref count_text(const py::Call& c, long long index, Py_ssize_t total) {
-    return py::str(std::to_string(index + 1) + " " + view::tr_text(c, "of") + " " + std::to_string(total));
+    return join({py::str(std::to_string(index + 1)), py::str(" "), tr(c, "of"), py::str(" "),
+                 py::str(std::to_string(total))});
 }
 
 void show_labels(const py::Call& c, const py::Ref& self, const py::Ref& entry) {
@@ -35,7 +36,7 @@ void show_labels(const py::Call& c, const py::Ref& self, const py::Ref& entry) {
 }
 
 void show_error(const py::Ref& self, const py::Error& e) {
-    self.attr("cacheDialog").call("start", -1, "Error", view::error_text(e), py::kw("ikona", "error"),
+    self.attr("cacheDialog").call("start", -1, "Error", hostkit::error_text(e), py::kw("ikona", "error"),
                                   py::kw("red", false), py::kw("YesNo", false));
 }
 
@@ -45,29 +46,29 @@ py::Ref init(py::Call& c) {
     py::Ref self = c[0];
     py::Ref session = c[1];
     self.set_attr("session", session);
-    view::host(c, "Screen", "Screens.Screen").attr("__init__")(self, session);
+    global_or_import(c, "Screen", "Screens.Screen").attr("__init__")(self, session);
     self.set_attr("skinName", py::str("ZELPreviewImageFile"));
     self.set_attr("file_name", c[2]);
 
-    py::Ref pixmap = view::host(c, "Pixmap", "Components.Pixmap");
-    py::Ref label = view::host(c, "Label", "Components.Label");
+    py::Ref pixmap = global_or_import(c, "Pixmap", "Components.Pixmap");
+    py::Ref label = global_or_import(c, "Label", "Components.Label");
     self.set_item("mBackdrop", pixmap());
     self.set_item("pic_left", pixmap());
     self.set_item("pic_right", pixmap());
     self.set_item("name", label(""));
     self.set_item("count", label(""));
-    self.set_item("actions", view::action_map(c, self,
-                                              {"OkCancelActions", "EPGSelectActions", "WizardActions",
-                                               "ColorActions", "NumberActions", "MenuActions",
-                                               "MoviePlayerActions", "SetupActions"},
-                                              {{"ok", "Nista"},
-                                               {"back", "exitPreview"},
-                                               {"left", "KeyLeft"},
-                                               {"right", "KeyRight"}},
-                                              true, -1));
+    self.set_item("actions", hostkit::action_map(c, self,
+                                                 {"OkCancelActions", "EPGSelectActions", "WizardActions",
+                                                  "ColorActions", "NumberActions", "MenuActions",
+                                                  "MoviePlayerActions", "SetupActions"},
+                                                 {{"ok", "Nista"},
+                                                  {"back", "exitPreview"},
+                                                  {"left", "KeyLeft"},
+                                                  {"right", "KeyRight"}},
+                                                 -1));
     self.set_attr("cacheDialog", session.call("instantiateDialog", c.global("ZELMessage")));
     self.attr("onLayoutFinish").call("append", self.attr("layoutFinished"));
-    py::Ref picload = view::host(c, "ePicLoad", "enigma")();
+    py::Ref picload = global_or_import(c, "ePicLoad", "enigma")();
     self.set_attr("picload", picload);
     picload.attr("PictureData").call("get").call("append", self.attr("showPic"));
     return py::None();
@@ -75,18 +76,13 @@ py::Ref init(py::Call& c) {
 
 py::Ref layoutFinished(py::Call& c) {
     py::Ref self = c[0];
-    py::Ref stretch;
-    try {
-        stretch = view::fm_setting_value(c, "stretchImages");
-    } catch (const py::Error&) {
-        stretch = py::False();
-    }
+    py::Ref stretch = setting_or(c, "stretchImages", py::False());
     self.set_attr("_STRETCH_IMAGE", stretch);
     self.set_attr("index", py::integer(0));
     // Until the folder is listed the keys have nothing to step through.
     self.set_attr("list", py::list({}));
     py::Ref file_name = self.attr("file_name");
-    if (!view::host(c, "fileExists", "Tools.Directories")(file_name).truthy()) return py::None();
+    if (!global_or_import(c, "fileExists", "Tools.Directories")(file_name).truthy()) return py::None();
 
     try {
         self.call("doProcessImage", file_name, stretch);
@@ -113,14 +109,13 @@ py::Ref getAllimages(py::Call& c) {
     if (folder.empty() || folder.back() != '/') folder += "/";
     py::Ref result = py::list({});
     py::Ref endings = py::tuple({py::str(".jpg"), py::str(".png"), py::str("jpeg"), py::str("bmp"), py::str("gif")});
-    try {
+    // What was found before a failure is the result.
+    hostkit::ignore_errors([&] {
         for (const py::Ref& entry : py::import("os").call("listdir", folder).to_vector()) {
             if (entry.call("lower").call("endswith", endings).truthy())
                 result.call("append", py::str(folder + entry.str()));
         }
-    } catch (const py::Error&) {
-        // What was found before the failure is the result.
-    }
+    });
     return result;
 }
 
@@ -204,20 +199,17 @@ py::Ref doProcessImage(py::Call& c) {
     picture.call("close");
     const long long width = dimensions.item(Py_ssize_t(0)).as_long();
     const long long height = dimensions.item(Py_ssize_t(1)).as_long();
-    instance.call("resize", view::host(c, "eSize", "enigma")(width, height));
+    instance.call("resize", global_or_import(c, "eSize", "enigma")(width, height));
     double left = 0, top = 0;
     if (width < 1920) left = 960 - width / 2.0;
     if (height < 1080) top = 540 - height / 2.0;
     // Half pixels of odd sizes are dropped: the host's points are whole pixels.
-    instance.call("move", view::host(c, "ePoint", "enigma")(static_cast<long long>(left),
-                                                           static_cast<long long>(top)));
+    instance.call("move", global_or_import(c, "ePoint", "enigma")(static_cast<long long>(left),
+                                                                  static_cast<long long>(top)));
+    // A picture the loader cannot read shows the blank picture.
     py::Ref pixmap;
-    try {
-        pixmap = load_pixmap(c, filename);
-        if (pixmap.is_none()) pixmap = load_pixmap(c, pixmap_path(c, "blank.png"));
-    } catch (const py::Error&) {
-        pixmap = load_pixmap(c, pixmap_path(c, "blank.png"));
-    }
+    hostkit::ignore_errors([&] { pixmap = load_pixmap(c, filename); });
+    if (!pixmap || pixmap.is_none()) pixmap = load_pixmap(c, pixmap_path(c, "blank.png"));
     instance.call("setPixmap", pixmap);
     return py::None();
 }

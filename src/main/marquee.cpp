@@ -34,14 +34,10 @@ long long floor_mod(long long a, long long b) {
 // The last component of a row name: trailing "/" dropped, then the part after the last "/".
 // A step that fails leaves the name as it was before it.
 py::Ref row_name(py::Ref text) {
-    try {
+    hostkit::ignore_errors([&] {
         if (text.call("endswith", "/").truthy()) text = text.call("rstrip", text.item(-1));
-    } catch (const py::Error&) {
-    }
-    try {
-        text = text.call("split", "/").item(-1);
-    } catch (const py::Error&) {
-    }
+    });
+    hostkit::ignore_errors([&] { text = text.call("split", "/").item(-1); });
     return text;
 }
 
@@ -91,11 +87,9 @@ py::Ref sleep_animate(py::Call& c) {
     py::Ref timer = c.global("eTimer")();
     self.set_attr("anim_timer", timer);
     py::Ref step = self.attr("animate_text");
-    try {
-        self.set_attr("anim_timer_conn", timer.attr("timeout").call("connect", step));
-    } catch (const py::Error&) {
+    // Hosts whose timers have no timeout signal take the step as a callback.
+    if (!hostkit::ignore_errors([&] { self.set_attr("anim_timer_conn", timer.attr("timeout").call("connect", step)); }))
         timer.attr("callback").call("append", step);
-    }
     const long long ms = static_cast<long long>(c[1].as_double() * 1000.0);
     timer.call("start", ms, true);
     return py::None();

@@ -13,47 +13,38 @@ namespace media_view {
 namespace {
 
 
-std::string wait_text(const py::Call& c) {
-    return view::tr_text(c, "Getting detailed media info. This need a few seconds, depends on streams/containers/cpu, etc") +
-           "...\n" + view::tr_text(c, "Please be patient") + "...";
+py::Ref wait_text(const py::Call& c) {
+    return join({tr(c, "Getting detailed media info. This need a few seconds, depends on streams/containers/cpu, etc"),
+                 py::str("...\n"), tr(c, "Please be patient"), py::str("...")});
 }
 
 void set_label(const py::Ref& self, const char* key, const py::Ref& text) { self.item(key).call("setText", text); }
-
-// A network address in a console line keeps its scheme and host but not its user name and
-// password: "http://user:secret@host/x" is printed as "http://***@host/x".
-py::Ref mask_credentials(const py::Ref& text) {
-    py::Ref re = py::import("re");
-    if (text.is_bytes())
-        return re.call("sub", py::bytes("([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]*@"), py::bytes("\\1***@"), text);
-    return re.call("sub", "([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]*@", "\\1***@", text);
-}
 
 // ------------------------------------------------------------------------------ screen
 
 py::Ref init(py::Call& c) {
     py::Ref self = c[0];
-    view::host(c, "Screen", "Screens.Screen").attr("__init__")(self, c[1]);
+    global_or_import(c, "Screen", "Screens.Screen").attr("__init__")(self, c[1]);
     self.set_attr("skinName", py::str("ZELMediaInfo"));
     self.set_attr("movie_path_filename", c[2]);
-    self.set_item("actions", view::action_map(c, self,
-                                              {"OkCancelActions", "EPGSelectActions", "WizardActions",
-                                               "ColorActions", "NumberActions", "MenuActions",
-                                               "MoviePlayerActions", "SetupActions"},
-                                              {{"cancel", "cancel"},
-                                               {"up", "pageUp"},
-                                               {"down", "pageDown"},
-                                               {"red", "cancel"},
-                                               {"green", "ToHtml"},
-                                               {"yellow", "ToXml"},
-                                               {"blue", "ToTxt"}},
-                                              true, -1));
-    py::Ref label = view::host(c, "Label", "Components.Label");
+    self.set_item("actions", hostkit::action_map(c, self,
+                                                 {"OkCancelActions", "EPGSelectActions", "WizardActions",
+                                                  "ColorActions", "NumberActions", "MenuActions",
+                                                  "MoviePlayerActions", "SetupActions"},
+                                                 {{"cancel", "cancel"},
+                                                  {"up", "pageUp"},
+                                                  {"down", "pageDown"},
+                                                  {"red", "cancel"},
+                                                  {"green", "ToHtml"},
+                                                  {"yellow", "ToXml"},
+                                                  {"blue", "ToTxt"}},
+                                                 -1));
+    py::Ref label = global_or_import(c, "Label", "Components.Label");
     self.set_item("key_red", label(tr(c, "Exit")));
     self.set_item("key_green", label(""));
     self.set_item("key_yellow", label(""));
     self.set_item("key_blue", label(""));
-    self.set_item("details", view::host(c, "ScrollLabel", "Components.ScrollLabel")(wait_text(c)));
+    self.set_item("details", global_or_import(c, "ScrollLabel", "Components.ScrollLabel")(wait_text(c)));
     self.attr("onLayoutFinish").call("append", self.attr("layoutFinished"));
     return py::None();
 }
@@ -148,20 +139,9 @@ py::Ref pageDown(py::Call& c) {
     return py::None();
 }
 
-// execute(self, cmd): runs the command through the shell and returns its output (its error
-// output when it fails). Output that is not valid UTF-8 is decoded with replacement, so the
-// report still shows.
-py::Ref execute(py::Call& c) {
-    const std::string cmd = c[1].str();
-    py::ProcessResult r = py::run_shell(cmd);
-    if (r.status < 0) py::raise(PyExc_OSError, "the shell could not be started for: " + mask_credentials(c[1]).str());
-    if (r.status != 0) {
-        py::print("Error: failed to execute command:", mask_credentials(c[1]));
-        py::print(mask_credentials(py::bytes(r.err)));
-        return py::decode_utf8_lossy(r.err);
-    }
-    return py::decode_utf8_lossy(r.out);
-}
+// execute(self, cmd): the file manager's runner. A stream address may carry a user name and
+// password: the console shows them masked ("http://***@host/x").
+py::Ref execute(py::Call& c) { return hostkit::execute(c[1], hostkit::CommandEcho::credentials_masked); }
 
 }  // namespace
 }  // namespace media_view

@@ -84,18 +84,7 @@ py::Ref getScale(py::Call& c) { return c.global("AVSwitch")().call("getFramebuff
 
 // skinfile and skin of a screen class: the plug-in folder text followed by `name`.
 void add_layout(py::ClassBuilder& cls, const py::Ref& g, const char* name) {
-    py::Ref skinfile = py::add(g.item("_PLUGIN_PATH"), py::str(name));
-    cls.attr("skinfile", skinfile);
-    cls.attr("skin", py::read_file(skinfile));
-}
-
-// The line about the desktop width that the class statement of ZELmain prints.
-void print_width_line(const py::Ref& g) {
-    const long long width = g.item("size_width").as_long();
-    const char* tail = width >= 1920   ? " - skin 1080p... ok"
-                       : width == 1280 ? " - skin 720p... ne bum islo"
-                                       : " - skin je ispod 720p... ne bum islo";
-    py::print(py::add(g.item("_PLUGIN_NAME"), py::str(tail)));
+    hostkit::set_layout(cls, py::add(g.item("_PLUGIN_PATH"), py::str(name)));
 }
 
 void setup(const py::Ref& module) {
@@ -110,10 +99,10 @@ void setup(const py::Ref& module) {
 
     {
         py::ClassBuilder cls(g, "ZELmain", {g.item("Screen")});
-        print_width_line(g);
+        // The class statement of ZELmain prints the line about the desktop width.
+        hostkit::print_skin_width_line(g.item("_PLUGIN_NAME"), g.item("size_width").as_long());
         add_layout(cls, g, "/skin/zelmain_1080.xml");
-        for (size_t i = 0; i < kZELmainMethodCount; ++i)
-            cls.def(kZELmainMethods[i].name, kZELmainMethods[i].signature, kZELmainMethods[i].body);
+        hostkit::add_methods(cls, kZELmainMethods, kZELmainMethodCount);
         g.set_item("ZELmain", cls.build());
     }
     {

@@ -14,8 +14,7 @@ namespace {
 
 
 void open_keyboard(const py::Call& c, const py::Ref& self, const char* callback, const py::Ref& text) {
-    self.attr("session").call("openWithCallback", self.attr(callback), c.global("VirtualKeyBoard"),
-                              py::kw("title", tr(c, "Name")), py::kw("text", text));
+    hostkit::open_keyboard(c, self, callback, tr(c, "Name"), text);
 }
 
 // The entered name is none or empty: the callback does nothing at all.
@@ -67,15 +66,15 @@ void rename_no_replace(const py::Call& c, const py::Ref& from, const py::Ref& to
 // The error box of a failed step, with the message picked from the error's text.
 void show_failure(const py::Call& c, const py::Ref& self, const py::Error& e,
                   std::initializer_list<std::pair<const char*, const char*>> known) {
-    py::Ref text = ops::error_text(e);
+    py::Ref text = hostkit::error_text(e);
     const std::string s = text.str();
     for (const auto& k : known) {
         if (s.find(k.first) != std::string::npos) {
-            ops::error_box(c, self, k.second);
+            hostkit::error_box(c, self, k.second);
             return;
         }
     }
-    ops::error_box_text(c, self, text);
+    hostkit::error_box_text(c, self, text);
 }
 
 }  // namespace
@@ -142,7 +141,7 @@ py::Ref makeFileReturn(py::Call& c) {
             f.call("write", "\n");
             f.call("write", "\n");
         } catch (...) {
-            ops::quietly([&] { f.call("close"); });
+            hostkit::ignore_errors([&] { f.call("close"); });
             throw;
         }
         f.call("close");

@@ -10,24 +10,20 @@ namespace {
 const char* const kAddSourceRow = "dodaj_novi_izvor";
 const char* const kRclone = "/usr/bin/rclone";
 
-py::Ref row(const py::Ref& label, const char* key) { return py::tuple({label, py::str(key)}); }
-
 void offer_network_source(const py::Call& c, const py::Ref& self) {
     if (py::eq(c.global("fileExists")(kRclone), py::False())) {
-        self.call("ZELdialogStart", -1, tr(c, "Install rclone"),
-                  tr(c, "It seems you do not have rclone library installed. Proceed with install? After install "
-                        "please restart enigma2."),
-                  py::kw("ikona", "question"), py::kw("red", false), py::kw("YesNo", true));
+        hostkit::message_box(self, tr(c, "Install rclone"),
+                             tr(c, "It seems you do not have rclone library installed. Proceed with install? After "
+                                   "install please restart enigma2."),
+                             "question", true);
         self.set_attr("popup_response1", py::str("install_rclone"));
         return;
     }
-    py::Ref lista = py::list({
-        row(py::add(tr(c, "Local network"), py::str(" (NFS/Samba)")), "add_local_network_path"),
-        row(py::add(tr(c, "Remote network"), py::str(" (https, (s)ftp, WebDEV, mega...)")), "add_remote_network_path"),
-    });
-    self.call("ZELdialogPopUpMenuStart", py::kw("rows", lista.len()), py::kw("text_in_rows", lista),
-              py::kw("height", 70), py::kw("width", "auto"), py::kw("pos_left", "center"),
-              py::kw("pos_top", "center"), py::kw("width_offset", 250));
+    hostkit::centred_popup(self,
+                           {hostkit::translated_row(c, "Local network", "add_local_network_path", " (NFS/Samba)"),
+                            hostkit::translated_row(c, "Remote network", "add_remote_network_path",
+                                                    " (https, (s)ftp, WebDEV, mega...)")},
+                           250);
 }
 
 }  // namespace

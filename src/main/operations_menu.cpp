@@ -46,7 +46,8 @@ const RowSet kBothInFolders{kCopy,        kMove,    kDelete,     kRename,    kMa
 void open_menu(const py::Call& c, const py::Ref& self, const RowSet& set, int pos_left) {
     std::vector<py::Ref> rows;
     rows.reserve(set.size());
-    for (const auto& r : set) rows.push_back(r.label ? ops::row(c, r.label, r.key, r.suffix) : ops::separator());
+    for (const auto& r : set)
+        rows.push_back(r.label ? hostkit::translated_row(c, r.label, r.key, r.suffix) : hostkit::popup_separator());
     self.call("ZELdialogPopUpMenuStart", py::kw("rows", static_cast<long long>(rows.size())),
               py::kw("text_in_rows", py::list(rows)), py::kw("height", 60), py::kw("width", 600),
               py::kw("pos_left", pos_left), py::kw("pos_top", "center"));
@@ -75,7 +76,7 @@ py::Ref Menu(py::Call& c) {
         std::vector<py::Ref> sections = c.global("config_INI").call("sections").to_vector();
         if (!sections.empty()) {
             bool is_remote = false;
-            ops::quietly([&] {
+            hostkit::ignore_errors([&] {
                 std::string field = ops::third_field(active.call("getFilename")).str();
                 for (const auto& s : sections) {
                     if (active_folder.is_none() && s.str() == field) {

@@ -8,30 +8,10 @@
 namespace fm {
 namespace {
 
-void hand_keys_to(const py::Ref& self, const char* screen_map, const py::Ref& dialog) {
-    py::Ref main_map = self.item("actions");
-    main_map.call("setEnabled", false);
-    main_map.call("execEnd");
-    py::Ref map = self.item(screen_map);
-    map.call("setEnabled", true);
-    map.call("execBegin");
-    dialog.item("actions").call("execBegin");
-}
-
-void take_keys_back(const py::Ref& self, const char* screen_map, const py::Ref& dialog) {
-    py::Ref main_map = self.item("actions");
-    main_map.call("setEnabled", true);
-    main_map.call("execBegin");
-    py::Ref map = self.item(screen_map);
-    map.call("setEnabled", false);
-    map.call("execEnd");
-    dialog.item("actions").call("execEnd");
-}
-
 py::Ref start(py::Call& c, const char* screen_map, const char* dialog_attr, size_t first, size_t count) {
     const py::Ref& self = c[0];
     py::Ref dialog = self.attr(dialog_attr);
-    hand_keys_to(self, screen_map, dialog);
+    hostkit::hand_keys_to(self, screen_map, dialog);
     std::vector<py::Ref> args;
     for (size_t i = first; i < first + count; ++i) args.push_back(c[i]);
     dialog.attr("start").call_with(args, {});
@@ -41,7 +21,7 @@ py::Ref start(py::Call& c, const char* screen_map, const char* dialog_attr, size
 py::Ref stop(py::Call& c, const char* screen_map, const char* dialog_attr) {
     const py::Ref& self = c[0];
     py::Ref dialog = self.attr(dialog_attr);
-    take_keys_back(self, screen_map, dialog);
+    hostkit::take_keys_back(self, screen_map, dialog);
     dialog.call("stop");
     return py::None();
 }

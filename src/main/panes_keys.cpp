@@ -55,17 +55,11 @@ void delete_overlays(const py::Ref& self) {
 }
 
 void save_pane_folders(const py::Call& c, const py::Ref& self) {
-    py::Ref save;
-    try {
-        save = fm_settings(c).attr("savePositonOnList").attr("value");
-    } catch (const py::Error&) {
-        save = py::True();
-    }
+    py::Ref save = setting_or(c, "savePositonOnList", py::True());
     self.set_attr("_SAVE_LIST_PATH_ONEXIT", save);
     if (!save.truthy()) return;
-    py::Ref section = fm_settings(c);
-    py::Ref left = section.attr("LeftPath");
-    py::Ref right = section.attr("RightPath");
+    py::Ref left = hostkit::setting(c, kSettingsSection, "LeftPath");
+    py::Ref right = hostkit::setting(c, kSettingsSection, "RightPath");
     right.call("setValue", pane(self, "list_right").call("getCurrentDirectory"));
     left.call("setValue", pane(self, "list_left").call("getCurrentDirectory"));
     left.call("save");
@@ -108,10 +102,8 @@ py::Ref layoutFinished(py::Call& c) {
     self.call("setTitle", c.global("_PLUGIN_NAME"));
 
     if (c.global("size_width").as_long() < 1920) {
-        py::Ref message = py::add(py::add(py::add(py::add(tr(c, "For the best view of"), py::str(" ")),
-                                               c.global("_PLUGIN_NAME")),
-                                        py::str(" ")),
-                                 tr(c, "please install some of FullHD skins"));
+        py::Ref message = join({tr(c, "For the best view of"), py::str(" "), c.global("_PLUGIN_NAME"), py::str(" "),
+                                tr(c, "please install some of FullHD skins")});
         // Shown over the browser without taking its keys; it hides itself after 7 seconds.
         self.attr("cacheDialog").call("start", 7000, tr(c, "Skin Info"), message, "information", false);
     }

@@ -1,7 +1,7 @@
 // truncatePath(path, label): fits a folder path into a label's width by replacing leading folders
 // with ".../" (and, as a last resort, cutting the last component behind "..."). Widths are
-// measured by rendering the text in the very label that will show it. It never raises: on any
-// failure the path held at that moment is returned.
+// measured by rendering the text in the very label that will show it. A failing step ends the
+// fitting: the path held at that moment is returned.
 #include "screen_helpers.h"
 #include "zelmain.h"
 
@@ -57,14 +57,9 @@ py::Ref fit(const py::Ref& label, py::Ref& path) {
 py::Ref truncatePath(py::Call& c) {
     py::Ref path = c[0];
     const py::Ref& label = c[1];
-    try {
-        return fit(label, path);
-    } catch (const py::Error&) {
-        return path;
-    } catch (const std::exception&) {
-        PyErr_Clear();
-        return path;
-    }
+    // A label that cannot measure leaves the path as far as fitting got.
+    hostkit::ignore_errors([&] { path = fit(label, path); });
+    return path;
 }
 
 }  // namespace fm

@@ -25,8 +25,8 @@ const Change kChanges[] = {
 
 void permissions_menu(const py::Call& c, const py::Ref& self) {
     std::vector<py::Ref> rows;
-    for (const auto& ch : kChanges) rows.push_back(row(c, ch.label, ch.key, " (-R)"));
-    centred_popup(self, rows, 200);
+    for (const auto& ch : kChanges) rows.push_back(hostkit::translated_row(c, ch.label, ch.key, " (-R)"));
+    hostkit::centred_popup(self, rows, 200);
 }
 
 // The folders of `path` (for a folder row the folder itself too), as a list of texts.
@@ -53,9 +53,9 @@ bool on_remote(const py::Call& c, const py::Ref& self, const py::Ref& path, bool
     py::Ref folders = folders_of(path, is_folder);
     for (const auto& name : sections) {
         bool refused = false;
-        quietly([&] {
+        hostkit::ignore_errors([&] {
             if (folders.contains(py::builtin("str")(name))) {
-                error_box(c, self, "Command not allowed on remote machine.");
+                hostkit::error_box(c, self, "Command not allowed on remote machine.");
                 refused = true;
             }
         });
@@ -86,7 +86,7 @@ bool permission_key(const py::Call& c, const py::Ref& self, const std::string& k
     py::Ref path = item_path(self);
     self.set_attr("fajl_ili_folder", path);
     if (!writable(c, path)) {
-        error_box(c, self, "File or folder is read-only.");
+        hostkit::error_box(c, self, "File or folder is read-only.");
         return true;
     }
     bool unreadable = false;

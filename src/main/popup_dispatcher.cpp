@@ -16,26 +16,28 @@ void open_as_text(const py::Call& c, const py::Ref& self) {
     py::Ref path = ops::entry_path(self.attr("ACTIVE_LIST"));
     self.set_attr("filename_to_open_as_text", path);
     long long size = 0;
-    ops::quietly([&] { size = c.global("os").call("stat", path).attr("st_size").as_long(); });
+    hostkit::ignore_errors([&] { size = c.global("os").call("stat", path).attr("st_size").as_long(); });
     if (size > kTextSizeLimit) {
         self.set_attr("popup_response1", py::str("prevelik_file"));
-        ops::box(self, tr(c, "Confirm"),
-                 ops::join({tr(c, "This file is to big"), py::str(": "), self.call("human_size", size), py::str(". "),
-                            tr(c, "Are you sure? Your box may be blocked for a while")}),
-                 "error", true);
+        hostkit::message_box(self, tr(c, "Confirm"),
+                             join({tr(c, "This file is to big"), py::str(": "), self.call("human_size", size),
+                                   py::str(". "), tr(c, "Are you sure? Your box may be blocked for a while")}),
+                             "error", true);
         return;
     }
     self.attr("session").call("open", c.global("ZELPreviewTextFile"), path);
 }
 
 void make_new_menu(const py::Call& c, const py::Ref& self) {
-    ops::centred_popup(self, {ops::row(c, "New folder", "make_new_folder"), ops::row(c, "New file", "make_new_file")},
-                       200);
+    hostkit::centred_popup(self,
+                           {hostkit::translated_row(c, "New folder", "make_new_folder"),
+                            hostkit::translated_row(c, "New file", "make_new_file")},
+                           200);
 }
 
 void make_new(const py::Call& c, const py::Ref& self, const char* start_method) {
     if (!ops::writable(c, self.attr("SOURCELIST").call("getCurrentDirectory"))) {
-        ops::error_box(c, self, "Source folder is read-only.");
+        hostkit::error_box(c, self, "Source folder is read-only.");
         return;
     }
     self.call(start_method);
@@ -45,12 +47,13 @@ void edit_source(const py::Call& c, const py::Ref& self) {
     py::Ref name = ops::third_field(self.attr("ACTIVE_LIST").call("getFilename"));
     bool made_here = false;
     // Values are taken as written (raw): a "%" in a password or path is no interpolation.
-    ops::quietly([&] {
+    hostkit::ignore_errors([&] {
         for (const auto& item : c.global("config_INI").call("items", name, py::kw("raw", true)).to_vector())
             if (item.item(static_cast<Py_ssize_t>(0)).str() == "vendor") made_here = true;
     });
     if (!made_here) {
-        ops::error_box(c, self, "It seems this service isn't created with File Manager and can't be edited from here.");
+        hostkit::error_box(c, self,
+                           "It seems this service isn't created with File Manager and can't be edited from here.");
         return;
     }
     self.attr("session").call("open", c.global("AddEditServices"), py::kw("newMount", false),
@@ -68,7 +71,7 @@ void run_script(const py::Call& c, const py::Ref& self) {
     else if (lower.call("endswith", ".sh").truthy())
         program = "sh";
     if (!program) {
-        ops::error_box(c, self, "No program is known to run this kind of script.");
+        hostkit::error_box(c, self, "No program is known to run this kind of script.");
         return;
     }
     // The echoed text is quoted too: a translation may hold an apostrophe.
@@ -84,8 +87,9 @@ void metadata_info(const py::Call& c, const py::Ref& self) {
         return;
     }
     self.set_attr("popup_response1", py::str("install_mediainfo"));
-    ops::box(self, tr(c, "Information"),
-             tr(c, "It seems you do not have MediaInfo library installed. Proceed with install?"), "question", true);
+    hostkit::message_box(self, tr(c, "Information"),
+                         tr(c, "It seems you do not have MediaInfo library installed. Proceed with install?"),
+                         "question", true);
 }
 
 void extract_to(const py::Ref& self, const py::Ref& target) {
@@ -124,10 +128,10 @@ py::Ref ZELdialogPopUpMenuResponse(py::Call& c) {
         session.call("open", c.global("AddEditServices"));
         self.call("close");
     } else if (key == "remove_source") {
-        ops::box(self, tr(c, "Confirm"),
-                 ops::join({tr(c, "Would you like to remove selected service?"), py::str("\n"),
-                            tr(c, "Warning - this action can't be undone!")}),
-                 "question", true);
+        hostkit::message_box(self, tr(c, "Confirm"),
+                             join({tr(c, "Would you like to remove selected service?"), py::str("\n"),
+                                   tr(c, "Warning - this action can't be undone!")}),
+                             "question", true);
     } else if (key == "edit_source") {
         edit_source(c, self);
     } else if (key == "run_script") {

@@ -46,7 +46,7 @@ void post_result_box(const py::Ref& self, const py::Ref& globals, py::Ref title,
     py::Ref step = py::def(globals, "calculateSize_result", "", [self, title, message, icon](py::Call&) {
         if (!screen_is_open(self)) return py::None();
         self.call("ZELdialogStop");
-        self.call("ZELdialogStart", -1, title, message, py::kw("ikona", icon), py::kw("red", false));
+        hostkit::message_box(self, title, message, icon);
         return py::None();
     });
     py::post_to_ui(step);
@@ -95,7 +95,6 @@ py::Ref newRefresh(py::Call& c) {
 // du's first complaint below it, since it is only the size of what could be read.
 py::Ref calculateSize(py::Call& c) {
     py::Ref self = c[0];
-    py::Ref tr = c.global("_");
     py::Ref item = self.attr("fajl_ili_folder");
     std::string path = item.is_str() ? item.as_text() : item.str();
     py::ProcessResult r = py::run_shell("du -sh " + py::shell_quote(path));
@@ -104,17 +103,17 @@ py::Ref calculateSize(py::Call& c) {
     py::Ref error_output = py::decode_utf8_lossy(r.err);
     if (fields.empty()) {
         py::Ref error_text = first_lines(error_output, kMaxErrorLines);
-        py::Ref message = error_text.truthy() ? error_text : tr("The size could not be calculated");
-        post_result_box(self, c.globals(), tr("Error"), message, "error");
+        py::Ref message = error_text.truthy() ? error_text : tr(c, "The size could not be calculated");
+        post_result_box(self, c.globals(), tr(c, "Error"), message, "error");
         return py::None();
     }
     py::Ref size = du_size_text(fields[0].call("decode", "utf-8", "replace"));
-    py::Ref message = py::add(py::add(tr("The size is"), py::str(": ")), size);
+    py::Ref message = join({tr(c, "The size is"), py::str(": "), size});
     py::Ref complaint = first_lines(error_output, kMaxLinesUnderSize);
     if (r.status != 0 && complaint.truthy()) {
-        message = py::add(py::add(message, py::str("\n")), complaint);
+        message = join({message, py::str("\n"), complaint});
     }
-    post_result_box(self, c.globals(), tr("Finished"), message, "information");
+    post_result_box(self, c.globals(), tr(c, "Finished"), message, "information");
     return py::None();
 }
 

@@ -28,7 +28,8 @@ py::Ref restartMe(py::Call& c) {
 // first and the listing waits for that refresh to end; both waits let other threads run.
 py::Ref doCheckUpdate(py::Call& c) {
     py::Ref os_popen = c.global("os_popen");
-    try {
+    // A failed refresh still lets the listing run, on the lists as they are.
+    hostkit::ignore_errors([&] {
         py::Ref update = os_popen("opkg update");
         try {
             update.call("read");
@@ -37,14 +38,13 @@ py::Ref doCheckUpdate(py::Call& c) {
             throw;
         }
         update.call("close");
-    } catch (const std::exception&) {
-        // A failed refresh still lets the listing run, on the lists as they are.
-    }
-    try {
+    });
+    py::Ref result = py::False();  // stays so when the listing cannot be run or read
+    hostkit::ignore_errors([&] {
         py::Ref wanted = update_package(c);
         py::Ref listing = os_popen("opkg list-upgradable");
         py::Ref lines = py::Ref::steal(PyObject_GetIter(listing.get()));
-        py::Ref result = py::None();
+        py::Ref listed = py::None();
         for (;;) {
             py::Ref line = py::Ref::steal_or_null(PyIter_Next(lines.get()));
             if (!line) {
@@ -52,15 +52,14 @@ py::Ref doCheckUpdate(py::Call& c) {
                 break;
             }
             if (line.contains(wanted)) {
-                result = py::True();
+                listed = py::True();
                 break;
             }
         }
         listing.call("close");
-        return result;
-    } catch (const std::exception&) {
-        return py::False();
-    }
+        result = listed;
+    });
+    return result;
 }
 
 // askToUpdate(self): asks whether to install the new version; the answer goes to doUpdate.
@@ -68,7 +67,7 @@ py::Ref askToUpdate(py::Call& c) {
     const py::Ref& self = c[0];
     py::Ref message_box = c.global("MessageBox");
     self.attr("session").call("openWithCallback", self.attr("doUpdate"), message_box,
-                              c.global("_")("New version is avaiable. Do you want to install?"),
+                              tr(c, "New version is avaiable. Do you want to install?"),
                               message_box.attr("TYPE_YESNO"), py::kw("default", true));
     return py::None();
 }

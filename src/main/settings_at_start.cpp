@@ -29,17 +29,7 @@ bool mounted(const py::Ref& path_ref) {
     if (path == "None") return false;
     if (path == "/") return true;
 
-    py::Ref table;
-    {
-        py::Ref f = py::builtin("open")("/proc/mounts", "r");
-        try {
-            table = f.call("read");
-        } catch (...) {
-            f.call("close");
-            throw;
-        }
-        f.call("close");
-    }
+    py::Ref table = py::read_file(py::str("/proc/mounts"));
     for (const py::Ref& line : table.call("split", "\n").to_vector()) {
         std::vector<py::Ref> fields = line.call("split").to_vector();
         if (fields.size() < 2) continue;
@@ -47,16 +37,6 @@ bool mounted(const py::Ref& path_ref) {
         if (mount_point != "/" && on_mount_point(path, mount_point)) return true;
     }
     return false;
-}
-
-// A setting of the section filemanagerzel, or the fallback when it cannot be read.
-py::Ref read_setting(const py::Call& c, const char* name, bool by_get_value, const py::Ref& fallback) {
-    try {
-        py::Ref entry = fm_settings(c).attr(name);
-        return by_get_value ? entry.call("getValue") : entry.attr("value");
-    } catch (const py::Error&) {
-        return fallback;
-    }
 }
 
 // None when the folder is in a mount area but not mounted, or is not an existing folder.
@@ -77,11 +57,10 @@ py::Ref checked_folder(const py::Call& c, const py::Ref& self, const py::Ref& fo
 }  // namespace
 
 py::Ref is_mounted_safe(py::Call& c) {
-    try {
-        return py::boolean(mounted(c[1]));
-    } catch (const py::Error&) {
-        return py::False();
-    }
+    // A path that cannot be checked (an unreadable mount table) counts as not mounted.
+    bool on_mount = false;
+    hostkit::ignore_errors([&] { on_mount = mounted(c[1]); });
+    return py::boolean(on_mount);
 }
 
 py::Ref dajConfig(py::Call& c) {
@@ -92,16 +71,15 @@ py::Ref dajConfig(py::Call& c) {
         try {
             c.global("rCloud").call("mount");
         } catch (const py::Error& e) {
-            py::print(py::add(c.global("_PLUGIN_NAME"), py::str(" - cloud mount failed:")),
-                      py::builtin("str")(e.value()));
+            console(c, {py::str(" - cloud mount failed: "), hostkit::error_text(e)});
         }
     }
     const py::Ref home = py::str("/home/root/");
-    self.set_attr("_LEFT_PATH", read_setting(c, "LeftPath", true, home));
+    self.set_attr("_LEFT_PATH", setting_or(c, "LeftPath", home, hostkit::SettingRead::get_value));
     self.set_attr("_LEFT_PATH", checked_folder(c, self, self.attr("_LEFT_PATH")));
-    self.set_attr("_RIGHT_PATH", read_setting(c, "RightPath", true, home));
+    self.set_attr("_RIGHT_PATH", setting_or(c, "RightPath", home, hostkit::SettingRead::get_value));
     self.set_attr("_RIGHT_PATH", checked_folder(c, self, self.attr("_RIGHT_PATH")));
-    self.set_attr("_TRUNCATE_PATH", read_setting(c, "truncatePath", false, py::False()));
+    self.set_attr("_TRUNCATE_PATH", setting_or(c, "truncatePath", py::False()));
     return py::None();
 }
 

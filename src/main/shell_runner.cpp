@@ -4,27 +4,9 @@
 
 namespace fm {
 
-namespace {
-
-// bytes -> str as UTF-8; bytes that are not UTF-8 become U+FFFD, so callers always get a text.
-}  // namespace
-
-// execute(self, cmd): runs cmd through /bin/sh and waits for it. Output and error text are read
-// together while the command runs (a command that fills its error pipe cannot block us) and the
-// GIL is released meanwhile, so worker threads keep running.
-py::Ref execute(py::Call& c) {
-    const py::Ref& cmd = c[1];
-    if (!cmd.is_str()) py::raise(PyExc_TypeError, "execute: cmd must be a str");
-    std::string line = cmd.as_text();
-    // The shell would only see the text up to a NUL: refuse it rather than run a cut-off command.
-    if (line.find('\0') != std::string::npos) py::raise(PyExc_ValueError, "embedded null byte");
-    py::ProcessResult r = py::run_shell(line);
-    if (r.status < 0) py::raise(PyExc_OSError, "execute: cannot start /bin/sh for: " + cmd.as_text());
-    if (r.status == 0) return py::decode_utf8_lossy(r.out);
-    py::print("Error: failed to execute command:", cmd);
-    py::print(py::bytes(r.err));  // printed in its b'...' form, as the raw bytes
-    return py::decode_utf8_lossy(r.err);
-}
+// execute(self, cmd): runs cmd through /bin/sh and waits for it, letting worker threads run
+// meanwhile; the commands are the plug-in's own, shown on the console as they are.
+py::Ref execute(py::Call& c) { return hostkit::execute(c[1], hostkit::CommandEcho::as_given); }
 
 // human_size(self, n, pow=0, b=1024, u='B', pre=['', 'Ki', ... 'Yi']): the arithmetic and the
 // formatting are Python's own ("{:,.1f}" rounding and grouping included).

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "view_common.h"
-#include "file_replace.h"
 #include "view_text_file.h"
 #include "zelmain.h"
 
@@ -42,21 +41,14 @@ void end_last_line(const py::Ref& lines) {
 
 void open_keyboard(const py::Call& c, const py::Ref& self, const char* callback, const char* title,
                    const py::Ref& preset) {
-    self.attr("session").call("openWithCallback", self.attr(callback),
-                              view::host(c, "VirtualKeyBoard", "Screens.VirtualKeyBoard"),
-                              py::kw("title", tr(c, title)), py::kw("text", preset));
+    hostkit::open_keyboard(c, self, callback, tr(c, title), preset);
 }
 
-void report_callback_error(const py::Call& c, const py::Ref& self, const char* where, const py::Error& e) {
-    const std::string text = view::error_text(e);
-    py::print(c.global("_PLUGIN_NAME").str() + " --main--ZELPreviewTextFile--" + where + ": " + text);
-    self.call("ZELdialogStart", -1, tr(c, "Error"), text, "error", false, false);
-}
-
-// An error box for a save that did not happen; OK or exit on it returns to the lines.
-void report_save_failure(const py::Call& c, const py::Ref& self, const std::string& text) {
-    py::print(c.global("_PLUGIN_NAME").str() + " --main--ZELPreviewTextFile--save: " + text);
-    self.call("ZELdialogStart", -1, tr(c, "Error"), text, "error", false, false);
+// A console line and an error box for a step that failed (`where`: the method); OK or exit on
+// the box returns to the lines.
+void report_failure(const py::Call& c, const py::Ref& self, const char* where, const py::Ref& text) {
+    console(c, {py::str(" --main--ZELPreviewTextFile--"), py::str(where), py::str(": "), text});
+    hostkit::error_box_text(c, self, text);
 }
 
 // ---------------------------------------------------------------------------------- screen
@@ -65,31 +57,28 @@ py::Ref init(py::Call& c) {
     py::Ref self = c[0];
     py::Ref session = c[1];
     self.set_attr("session", session);
-    view::host(c, "Screen", "Screens.Screen").attr("__init__")(self, session);
+    global_or_import(c, "Screen", "Screens.Screen").attr("__init__")(self, session);
     self.set_attr("skinName", py::str("ZELPreviewTextFile_FAKEEEEEE"));
     self.set_attr("file_name", c[2]);
 
-    py::Ref dialog_actions = view::action_map(c, self, {"OkCancelActions"},
-                                              {{"ok", "ZELdialogResponse"}, {"cancel", "ZELdialogStop"}});
-    self.set_item("dialogactions", dialog_actions);
-    dialog_actions.call("setEnabled", false);
-    self.set_item("actions", view::action_map(c, self,
-                                              {"OkCancelActions", "WizardActions", "ColorActions", "NumberActions",
-                                               "MenuActions", "KeyboardInputActions", "SetupActions"},
-                                              {{"ok", "editLine"},
-                                               {"red", "deleteLine"},
-                                               {"green", "editLine"},
-                                               {"yellow", "insertBefore"},
-                                               {"blue", "insertAfter"},
-                                               {"cancel", "cancel"}},
-                                              true, -1));
+    hostkit::overlay_key_map(c, self, "dialogactions", "ZELdialogResponse", "ZELdialogStop");
+    self.set_item("actions", hostkit::action_map(c, self,
+                                                 {"OkCancelActions", "WizardActions", "ColorActions", "NumberActions",
+                                                  "MenuActions", "KeyboardInputActions", "SetupActions"},
+                                                 {{"ok", "editLine"},
+                                                  {"red", "deleteLine"},
+                                                  {"green", "editLine"},
+                                                  {"yellow", "insertBefore"},
+                                                  {"blue", "insertAfter"},
+                                                  {"cancel", "cancel"}},
+                                                 -1));
 
     py::Ref lines = py::list({});
     self.set_attr("list", lines);
-    self.set_item("list", view::host(c, "MenuList", "Components.MenuList")(lines));
+    self.set_item("list", global_or_import(c, "MenuList", "Components.MenuList")(lines));
     self.set_attr("IsChanged", py::False());
 
-    py::Ref label = view::host(c, "Label", "Components.Label");
+    py::Ref label = global_or_import(c, "Label", "Components.Label");
     self.set_item("key_red", label(tr(c, "Delete line")));
     self.set_item("key_green", label(tr(c, "Edit line")));
     self.set_item("key_yellow", label(tr(c, "Insert before")));
@@ -105,7 +94,9 @@ py::Ref openFile(py::Call& c) {
     py::Ref self = c[0];
     const py::Ref& fx = c[1];
     py::Ref lines = lines_of(self);
-    try {
+    // Nothing is reported when reading fails: the viewer shows what could be read. Lines read
+    // before a decoding failure are shown but never written over the file.
+    const bool read = hostkit::ignore_errors([&] {
         view::TextEncoding enc = view::detect_encoding(c, fx);
         // Universal line ends: LF, CR LF and a lone CR each end a line and become one "\n".
         py::Ref f = enc.name.is_none() ? py::builtin("open")(fx, "r") : py::builtin("open")(fx, "r", py::kw("encoding", enc.name));
@@ -124,19 +115,17 @@ py::Ref openFile(py::Call& c) {
         self.set_attr("fileEncoding", enc.name);
         self.set_attr("fileBom", py::bytes(enc.bom));
         end_last_line(lines);
-        try {
+        const bool titled = hostkit::ignore_errors([&] {
             py::Ref name = py::str(view::base_name(fx.str()));
             self.set_attr("samoFileName", name);
             self.call("setTitle", name);
-        } catch (const py::Error&) {
+        });
+        if (!titled) {
             self.call("setTitle", "");
             self.set_attr("samoFileName", py::str(""));
         }
-    } catch (const py::Error&) {
-        // Nothing is reported: the viewer shows what could be read. Lines read before a
-        // decoding failure are shown but never written over the file.
-        if (lines.len() > 0) self.set_attr("readOnly", py::True());
-    }
+    });
+    if (!read && lines.len() > 0) self.set_attr("readOnly", py::True());
     return py::None();
 }
 
@@ -146,14 +135,8 @@ py::Ref onClose(py::Call&) { return py::None(); }
 
 py::Ref dialogStart(py::Call& c) {
     py::Ref self = c[0];
-    py::Ref actions = self.item("actions");
-    actions.call("setEnabled", false);
-    actions.call("execEnd");
-    py::Ref dialog_actions = self.item("dialogactions");
-    dialog_actions.call("setEnabled", true);
-    dialog_actions.call("execBegin");
     py::Ref dialog = self.attr("cacheDialog");
-    dialog.item("actions").call("execBegin");
+    hostkit::hand_keys_to(self, "dialogactions", dialog);
     // Whether the box shown asks Yes/No: only the answer to a question may save.
     self.set_attr("askedYesNo", py::boolean(c[6].truthy()));
     dialog.call("start", c[1], c[2], c[3], c[4], c[5], c[6]);
@@ -162,14 +145,8 @@ py::Ref dialogStart(py::Call& c) {
 
 py::Ref dialogStop(py::Call& c) {
     py::Ref self = c[0];
-    py::Ref actions = self.item("actions");
-    actions.call("setEnabled", true);
-    actions.call("execBegin");
-    py::Ref dialog_actions = self.item("dialogactions");
-    dialog_actions.call("setEnabled", false);
-    dialog_actions.call("execEnd");
     py::Ref dialog = self.attr("cacheDialog");
-    dialog.item("actions").call("execEnd");
+    hostkit::take_keys_back(self, "dialogactions", dialog);
     dialog.call("stop");
     return py::None();
 }
@@ -179,15 +156,15 @@ py::Ref dialogStop(py::Call& c) {
 py::Ref editLine(py::Call& c) {
     py::Ref self = c[0];
     if (!editable(self)) return py::None();
-    try {
+    // No line under the cursor: nothing to edit.
+    hostkit::ignore_errors([&] {
         py::Ref index = self.item("list").call("getSelectionIndex");
         self.set_attr("lineNumber", index);
         py::Ref old_text = lines_of(self).item(index);
         if (old_text.call("endswith", "\n").truthy()) old_text = old_text.call("replace", "\n", "");
         self.set_attr("oldText", old_text);
         open_keyboard(c, self, "editLineReturn", "Edit Line", old_text);
-    } catch (const py::Error&) {
-    }
+    });
     return py::None();
 }
 
@@ -204,7 +181,7 @@ py::Ref editLineReturn(py::Call& c) {
         lines.call("pop", index);
         lines.call("insert", index, with_newline(vrati));
     } catch (const py::Error& e) {
-        report_callback_error(c, self, "editLineReturn", e);
+        report_failure(c, self, "editLineReturn", hostkit::error_text(e));
     }
     return py::None();
 }
@@ -232,7 +209,7 @@ py::Ref insertBeforeReturn(py::Call& c) {
         lines_of(self).call("insert", self.attr("lineNumber"), with_newline(vrati));
         self.set_attr("IsChanged", py::True());
     } catch (const py::Error& e) {
-        report_callback_error(c, self, "insertBeforeReturn", e);
+        report_failure(c, self, "insertBeforeReturn", hostkit::error_text(e));
     }
     return py::None();
 }
@@ -248,7 +225,7 @@ py::Ref insertAfterReturn(py::Call& c) {
         lines.call("insert", self.attr("lineNumber").attr("__add__")(1), with_newline(vrati));
         self.set_attr("IsChanged", py::True());
     } catch (const py::Error& e) {
-        report_callback_error(c, self, "insertAfterReturn", e);
+        report_failure(c, self, "insertAfterReturn", hostkit::error_text(e));
     }
     return py::None();
 }
@@ -256,7 +233,8 @@ py::Ref insertAfterReturn(py::Call& c) {
 py::Ref deleteLine(py::Call& c) {
     py::Ref self = c[0];
     if (!editable(self)) return py::None();
-    try {
+    // No line under the cursor: nothing to delete.
+    hostkit::ignore_errors([&] {
         py::Ref widget = self.item("list");
         py::Ref index = widget.call("getSelectedIndex");
         self.set_attr("lineNumber", index);
@@ -264,8 +242,7 @@ py::Ref deleteLine(py::Call& c) {
         lines.call("pop", index);
         widget.call("setList", lines);
         self.set_attr("IsChanged", py::True());
-    } catch (const py::Error&) {
-    }
+    });
     return py::None();
 }
 
@@ -274,9 +251,9 @@ py::Ref deleteLine(py::Call& c) {
 py::Ref cancel(py::Call& c) {
     py::Ref self = c[0];
     if (self.attr("IsChanged").truthy()) {
-        std::string message = view::tr_text(c, "Would you like to save") + " " +
-                              self.attr("samoFileName").str() + "?";
-        self.call("ZELdialogStart", -1, tr(c, "Confirm Save"), message, "question", false, true);
+        py::Ref message =
+            join({tr(c, "Would you like to save"), py::str(" "), self.attr("samoFileName"), py::str("?")});
+        hostkit::message_box(self, tr(c, "Confirm Save"), message, "question", true);
     } else {
         self.call("close");
     }
@@ -298,22 +275,24 @@ bool make_backup(const py::Ref& file_name, std::string& why) {
 bool save(const py::Call& c, const py::Ref& self) {
     py::Ref file_name = self.attr("file_name");
     try {
-        bool exists = view::host(c, "fileExists", "Tools.Directories")(file_name).truthy();
-        if (exists && view::fm_setting_value(c, "makeBackupFileOnEdit").truthy()) {
+        bool exists = global_or_import(c, "fileExists", "Tools.Directories")(file_name).truthy();
+        if (exists && setting_value(c, "makeBackupFileOnEdit").truthy()) {
             std::string why;
             if (!make_backup(file_name, why)) {
-                report_save_failure(c, self, view::tr_text(c, "The backup copy could not be made, so the file was not saved.") +
-                                                 "\n" + why);
+                report_failure(c, self, "save",
+                               join({tr(c, "The backup copy could not be made, so the file was not saved."),
+                                     py::str("\n"), py::str(why)}));
                 return false;
             }
         }
         py::Ref text = py::str("").call("join", lines_of(self));
         view::TextEncoding enc{self.attr_or("fileEncoding", py::None()),
                                self.attr_or("fileBom", py::bytes("")).as_bytes()};
-        replace_file_content(file_name, view::encode_like_original(enc, text));
+        hostkit::replace_file_content(file_name, view::encode_like_original(enc, text));
         return true;
     } catch (const py::Error& e) {
-        report_save_failure(c, self, view::tr_text(c, "The file could not be saved:") + "\n" + view::error_text(e));
+        report_failure(c, self, "save",
+                       join({tr(c, "The file could not be saved:"), py::str("\n"), hostkit::error_text(e)}));
         return false;
     }
 }

@@ -17,34 +17,35 @@ void ask_transfer(const py::Call& c, const py::Ref& self, const std::string& key
         // A file row gives its bare name, so the test looks at its full path.
         py::Ref path = item_path(self);
         if (c.global("os").attr("path").call("ismount", path).truthy()) {
-            box(self, tr(c, "Information"),
+            hostkit::message_box(
+                self, tr(c, "Information"),
                 join({tr(c, "It's a root folder of mounted service. You can't delete or move!"), py::str("\n"),
                       tr(c, "If you still want to remove go to 'List of storage devices' and choose 'Remove Source'.")}),
-                "information", false);
+                "information");
             return;
         }
         warning = tr(c, "Warning - this action can't be undone!");
     }
-    box(self, join({tr(c, "Confirm"), py::str(" "), verb}),
-        join({tr(c, "Would you like to"), py::str(" "), verb, py::str(" "), tr(c, "the selected file(s)?"), py::str("\n"),
-              warning}),
-        "question", true);
+    hostkit::message_box(self, join({tr(c, "Confirm"), py::str(" "), verb}),
+                         join({tr(c, "Would you like to"), py::str(" "), verb, py::str(" "),
+                               tr(c, "the selected file(s)?"), py::str("\n"), warning}),
+                         "question", true);
 }
 
 void folder_size(const py::Call& c, const py::Ref& self) {
     self.set_attr("fajl_ili_folder", item_path(self));
-    self.call("ZELdialogStart", -1, tr(c, "Calculating"),
-              join({tr(c, "Please wait"), py::str("...\n"),
-                    tr(c, "This may take some time if you running from the root folder or if it has a lot of smaller "
-                          "files.")}),
-              "animation", false);
+    hostkit::message_box(self, tr(c, "Calculating"),
+                         join({tr(c, "Please wait"), py::str("...\n"),
+                               tr(c, "This may take some time if you running from the root folder or if it has a lot "
+                                     "of smaller files.")}),
+                         "animation");
     py::start_worker(c.globals(), "", [self](py::Call&) -> py::Ref { return self.call("calculateSize"); });
 }
 
 void rename_start(const py::Call& c, const py::Ref& self) {
     py::Ref source = self.attr("SOURCELIST");
     if (!writable(c, source.call("getCurrentDirectory"))) {
-        error_box(c, self, "Source folder is read-only.");
+        hostkit::error_box(c, self, "Source folder is read-only.");
         return;
     }
     py::Ref path;
@@ -61,8 +62,9 @@ void rename_start(const py::Call& c, const py::Ref& self) {
 
 void transfer_group(const py::Call& c, const py::Ref& self, const std::string& key) {
     if (c.global("ticker").attr("isWorking").truthy()) {
-        box(self, tr(c, "Notification"), tr(c, "There is already one active instance. Please wait to finish first."),
-            "information", false);
+        hostkit::message_box(self, tr(c, "Notification"),
+                             tr(c, "There is already one active instance. Please wait to finish first."),
+                             "information");
         return;
     }
     if (key == "copy" || key == "move" || key == "delete")

@@ -10,12 +10,12 @@ namespace {
 
 py::Ref init(py::Call& c) {
     py::Ref self = c[0];
-    view::host(c, "MoviePlayer", "Screens.InfoBar").attr("__init__")(self, c[1], c[2]);
+    global_or_import(c, "MoviePlayer", "Screens.InfoBar").attr("__init__")(self, c[1], c[2]);
     self.set_attr("skinName", py::str("MoviePlayer"));
-    self.set_item("actions", view::action_map(c, self,
-                                              {"OkCancelActions", "InfobarSeekActions", "MediaPlayerActions",
-                                               "MovieSelectionActions"},
-                                              {{"cancel", "leavePlayer"}, {"stop", "leavePlayer"}}, true, -2));
+    self.set_item("actions", hostkit::action_map(c, self,
+                                                 {"OkCancelActions", "InfobarSeekActions", "MediaPlayerActions",
+                                                  "MovieSelectionActions"},
+                                                 {{"cancel", "leavePlayer"}, {"stop", "leavePlayer"}}, -2));
     return py::None();
 }
 

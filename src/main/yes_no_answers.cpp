@@ -3,7 +3,6 @@
 // installing a package, or handing a copy, move or delete to the transfer worker. OK on an error,
 // information or busy box only closes it, and a handled key is cleared, so that no later OK can
 // repeat an earlier delete, move or install.
-#include "file_replace.h"
 #include "ops_common.h"
 #include "zelmain.h"
 
@@ -23,7 +22,7 @@ bool box_is_question(const py::Ref& self) {
 void replace_file(const py::Ref& path, const py::Ref& parser) {
     py::Ref text = py::import("io").attr("StringIO")();
     parser.call("write", text);
-    replace_file_content(path, text.call("getvalue").call("encode", "utf-8"));
+    hostkit::replace_file_content(path, text.call("getvalue").call("encode", "utf-8"));
 }
 
 // Removes the remote of the selected device-list row: unmounts it, takes its section out of the
@@ -48,17 +47,18 @@ void remove_source(const py::Call& c, const py::Ref& self) {
             fresh.set_attr("optionxform", py::builtin("str"));
             parse_into(fresh);
             // The shared reader keeps accumulating what it reads, less the removed remote.
-            ops::quietly([&] { parse_into(c.global("config_INI")); });
-            ops::quietly([&] { c.global("config_INI").call("remove_section", section); });
+            hostkit::ignore_errors([&] { parse_into(c.global("config_INI")); });
+            hostkit::ignore_errors([&] { c.global("config_INI").call("remove_section", section); });
             if (fresh.call("remove_section", section).truthy()) replace_file(path, fresh);
         }
     } catch (const py::Error& e) {
-        failure = ops::error_text(e);
+        failure = hostkit::error_text(e);
     }
     self.call("doRefresh");
     if (failure) {
         // The error takes the question's place; the file is as it was.
-        ops::error_box_text(c, self, ops::join({tr(c, "The remotes file could not be changed."), py::str("\n"), failure}));
+        hostkit::error_box_text(c, self,
+                                join({tr(c, "The remotes file could not be changed."), py::str("\n"), failure}));
         return;
     }
     self.call("ZELdialogStop");
@@ -85,7 +85,7 @@ void transfer(const py::Call& c, const py::Ref& self, const std::string& key) {
         refusal = "Source folder is read-only.";
     }
     if (refusal) {
-        ops::error_box(c, self, refusal);  // in the question's place, without closing the box
+        hostkit::error_box(c, self, refusal);  // in the question's place, without closing the box
         return;
     }
     std::string kind = key;

@@ -2,21 +2,13 @@
 // (c[0] is the screen object, then the parameters in the order of the method's signature) and
 // module-level names are read through c.global(...), when used.
 #pragma once
+#include "hostkit.h"
 #include "pyglue.h"
 
 namespace fm {
 
-using Method = py::Ref (*)(py::Call&);
-
-// One row of the class's method table: name, Python parameter list, body.
-struct MethodRow {
-    const char* name;
-    const char* signature;
-    Method body;
-};
-
 // The 55 methods of ZELmain in the order the class defines them.
-extern const MethodRow kZELmainMethods[];
+extern const hostkit::MethodRow kZELmainMethods[];
 extern const size_t kZELmainMethodCount;
 
 // Browser, construction, panes and keys

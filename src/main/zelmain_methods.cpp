@@ -3,7 +3,7 @@
 
 namespace fm {
 
-const MethodRow kZELmainMethods[] = {
+const hostkit::MethodRow kZELmainMethods[] = {
     {"__init__", "self, session", ZELmain_init},
     {"ZELdialogStart", "self, duration, title, message, ikona='question', red=False, YesNo=False", ZELdialogStart},
     {"ZELdialogStop", "self", ZELdialogStop},

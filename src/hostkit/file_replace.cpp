@@ -1,9 +1,9 @@
 // Replacing a file's whole content through a temporary file renamed over it.
-#include "file_replace.h"
+#include "hostkit.h"
 
 #include <fcntl.h>
 
-namespace fm {
+namespace hostkit {
 
 namespace {
 
@@ -58,12 +58,10 @@ void replace_file_content(const py::Ref& path, const py::Ref& data) {
         }
         os.call("replace", temp, target);
     } catch (...) {
-        try {
-            os.call("unlink", temp);
-        } catch (const py::Error&) {
-        }
+        // The error that stopped the write is the one the caller gets.
+        ignore_errors([&] { os.call("unlink", temp); });
         throw;
     }
 }
 
-}  // namespace fm
+}  // namespace hostkit

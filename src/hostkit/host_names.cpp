@@ -1,0 +1,36 @@
+// Host names looked up through the module's globals, the host's settings tree, and the parts
+// of a screen class (its methods and its layout).
+#include "hostkit.h"
+
+namespace hostkit {
+
+py::Ref global_or_import(const py::Call& c, const char* name, const char* module) {
+    py::Ref key = py::str(name);
+    if (c.globals().contains(key)) return c.globals().item(key);
+    return py::import(module).attr(name);
+}
+
+py::Ref setting(const py::Call& c, const char* section, const char* name) {
+    return global_or_import(c, "config", "Components.config").attr("plugins").attr(section).attr(name);
+}
+
+py::Ref setting_or(const py::Call& c, const char* section, const char* name, const py::Ref& fallback,
+                   SettingRead read) {
+    py::Ref value = fallback;
+    ignore_errors([&] {
+        py::Ref entry = setting(c, section, name);
+        value = read == SettingRead::get_value ? entry.call("getValue") : entry.attr("value");
+    });
+    return value;
+}
+
+void add_methods(py::ClassBuilder& cls, const MethodRow* rows, size_t count) {
+    for (size_t i = 0; i < count; ++i) cls.def(rows[i].name, rows[i].signature, rows[i].body);
+}
+
+void set_layout(py::ClassBuilder& cls, const py::Ref& skinfile) {
+    cls.attr("skinfile", skinfile);
+    cls.attr("skin", py::read_file(skinfile));
+}
+
+}  // namespace hostkit

@@ -1,0 +1,182 @@
+// hostkit: the helpers every plug-in module needs on top of the C++ layer (pyglue) to talk to
+// the host's Python interface: texts and translations, console lines, settings, key maps, the
+// plug-ins' message box and pop-up list, the keyboard, shell commands and safe file replacement.
+// Each module links it statically; nothing here keeps state between calls.
+//
+// Ignoring errors: where going on without a result is the intended behaviour, the code says so
+// with ignore_errors() and nothing else. It drops an ordinary Python error (an instance of
+// Exception, as `except Exception: pass` would) and lets SystemExit, KeyboardInterrupt and C++
+// failures through. Everything else either handles a named error type or lets the error reach
+// the caller.
+//
+// Every function here must be called with the GIL held.
+#pragma once
+#include "pyglue.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hostkit {
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+// ---------------------------------------------------------------------------------------------
+// True when the error is an ordinary Python exception (not SystemExit, KeyboardInterrupt or
+// GeneratorExit).
+bool is_ordinary(const py::Error& e);
+
+// Runs f and drops an ordinary Python error raised inside it (see the policy above). Returns
+// false when one was dropped. A fallback value is written as
+//     py::Ref v = fallback;  ignore_errors([&] { v = ...; });
+template <class F> bool ignore_errors(F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const py::Error& e) {
+        if (!is_ordinary(e)) throw;
+        return false;
+    }
+}
+
+// The text of a caught error as str(e) gives it; the error's own description ("KeyError")
+// when it carries no value.
+py::Ref error_text(const py::Error& e);
+
+// ---------------------------------------------------------------------------------------------
+// Texts and the console
+// ---------------------------------------------------------------------------------------------
+// "".join(parts): the texts joined as Python joins them, so any text Python holds passes
+// through unchanged. Every part must be a str.
+py::Ref join(std::initializer_list<py::Ref> parts);
+py::Ref join(const std::vector<py::Ref>& parts);
+
+// The plug-in's translation function `_` (a module-level name, read when used) applied to text.
+py::Ref tr(const py::Call& c, const char* text);
+py::Ref tr(const py::Call& c, const std::string& text);
+
+// One console line through print(): the plug-in's prefix (its name as the module knows it),
+// directly followed by str() of each part.
+void console_line(const py::Ref& prefix, std::initializer_list<py::Ref> parts);
+
+// The console line that a main screen's class prints about the desktop width: the prefix, then
+// " - skin 1080p... ok" (1920 and wider), " - skin 720p... ne bum islo" (exactly 1280) or
+// " - skin je ispod 720p... ne bum islo".
+void print_skin_width_line(const py::Ref& prefix, long long desktop_width);
+
+// ---------------------------------------------------------------------------------------------
+// Host names, settings and classes
+// ---------------------------------------------------------------------------------------------
+// A host name: the module-level binding when the module has one (tests may replace it), else
+// imported from the host module that defines it.
+py::Ref global_or_import(const py::Call& c, const char* name, const char* module);
+
+// How a setting is read: its `value` attribute, or its getValue().
+enum class SettingRead { value, get_value };
+// The setting object config.plugins.<section>.<name> of the host's configuration tree.
+py::Ref setting(const py::Call& c, const char* section, const char* name);
+// The setting's value, or `fallback` when it cannot be read (a host without it).
+py::Ref setting_or(const py::Call& c, const char* section, const char* name, const py::Ref& fallback,
+                   SettingRead read = SettingRead::value);
+
+// One row of a screen class's method table: the method's name, its Python parameter list and
+// its body. A private name ("__onClose") is stored mangled, as Python would.
+struct MethodRow {
+    const char* name;
+    const char* signature;
+    py::Ref (*body)(py::Call&);
+};
+// Adds the rows to the class being built, in the table's order (the class dictionary's order).
+void add_methods(py::ClassBuilder& cls, const MethodRow* rows, size_t count);
+template <size_t N> void add_methods(py::ClassBuilder& cls, const MethodRow (&rows)[N]) {
+    add_methods(cls, rows, N);
+}
+
+// The class attributes skinfile (the layout file's path) and skin (that file's whole text).
+void set_layout(py::ClassBuilder& cls, const py::Ref& skinfile);
+
+// ---------------------------------------------------------------------------------------------
+// Key maps and the overlay key hand-over
+// ---------------------------------------------------------------------------------------------
+// (action, name of the screen's method it calls)
+using Actions = std::vector<std::pair<const char*, const char*>>;
+// ActionMap(contexts, {action: screen.<method>}, prio); without prio the host's default one.
+py::Ref action_map(const py::Call& c, const py::Ref& screen, const std::vector<const char*>& contexts,
+                   const Actions& actions);
+py::Ref action_map(const py::Call& c, const py::Ref& screen, const std::vector<const char*>& contexts,
+                   const Actions& actions, int prio);
+// An overlay's key map: OkCancelActions only, the host's default priority, stored as
+// screen[key] and switched off until the overlay takes the keys.
+void overlay_key_map(const py::Call& c, const py::Ref& screen, const char* key, const char* on_ok,
+                     const char* on_cancel);
+
+// The hand-over of the remote-control keys between a screen and an overlay dialog drawn over
+// it. On the way in the screen's main map "actions" goes off (disabled, exec ended) before the
+// overlay's map screen[overlay_map] and then the dialog's own map come on; on the way out the
+// main map comes back first. Showing and hiding the dialog is the caller's last step.
+void hand_keys_to(const py::Ref& screen, const char* overlay_map, const py::Ref& dialog);
+void take_keys_back(const py::Ref& screen, const char* overlay_map, const py::Ref& dialog);
+
+// ---------------------------------------------------------------------------------------------
+// The message box and the pop-up list of the plug-ins' screens
+// ---------------------------------------------------------------------------------------------
+// A message box through the screen's own hand-over, shown until dismissed:
+// ZELdialogStart(-1, title, message, ikona=icon, red=False, YesNo=yes_no). Title and message
+// are shown as given.
+void message_box(const py::Ref& screen, const py::Ref& title, const py::Ref& message, const char* icon,
+                 bool yes_no = false);
+// The error box of a refusal: the translated title "Error", icon "error", no Yes/No; the
+// message is translated here.
+void error_box(const py::Call& c, const py::Ref& screen, const char* message);
+// The same box with a message shown as it is (an error's own text).
+void error_box_text(const py::Call& c, const py::Ref& screen, const py::Ref& message);
+// A notice drawn over the screen without taking its keys: dialog.start(ms, title, message,
+// icon), hidden by the dialog itself after `ms` milliseconds. Title and message are shown as given.
+void notice(const py::Ref& dialog, long long ms, const py::Ref& title, const py::Ref& message,
+            const char* icon = "information");
+
+// A pop-up row: the shown label and the action key.
+py::Ref popup_row(const py::Ref& label, const char* key);
+// A row whose label is translated, followed by an untranslated suffix (" (-R)", "...").
+py::Ref translated_row(const py::Call& c, const char* label, const char* key, const char* suffix = "");
+// A separator row: two empty texts.
+py::Ref popup_separator();
+// The pop-up list centred on the screen, every value by keyword: rows (their number),
+// text_in_rows, height 70, width ("auto" when none is given), pos_left and pos_top "center",
+// width_offset.
+void centred_popup(const py::Ref& screen, const std::vector<py::Ref>& rows, long long width_offset,
+                   const py::Ref& width = py::Ref());
+
+// The host's keyboard, opened with session.openWithCallback(screen.<callback>,
+// VirtualKeyBoard, title=title, text=text).
+void open_keyboard(const py::Call& c, const py::Ref& screen, const char* callback, const py::Ref& title,
+                   const py::Ref& text);
+
+// ---------------------------------------------------------------------------------------------
+// Shell commands and files
+// ---------------------------------------------------------------------------------------------
+// How a failed command appears on the console.
+enum class CommandEcho {
+    as_given,            // the command and its error output as they are
+    credentials_masked,  // "scheme://user:secret@host" shown as "scheme://***@host"
+};
+// The `execute` of the plug-ins' screens: runs cmd (a str) through /bin/sh and waits for it,
+// with the GIL released. Output and error text are read together, so a command that fills its
+// error pipe cannot block. Returns the standard output decoded as UTF-8 when the exit status is
+// 0, else the error output; undecodable bytes become U+FFFD. A failure writes two console lines:
+// "Error: failed to execute command:" with the command, then the raw error output bytes.
+// A command that is not a str, or holds a NUL (the shell would run it cut off), is refused.
+py::Ref execute(const py::Ref& cmd, CommandEcho echo);
+// The text with the user name and password of every network address replaced by "***".
+py::Ref mask_credentials(const py::Ref& text);
+
+// Writes `data` (bytes) to a temporary file beside `path` (its link target, when it is a
+// symbolic link), flushes it to the disk and renames it over the old file. The old file's
+// permission bits (and owner, where allowed) are kept; a new file gets the usual permissions.
+// On any failure the temporary file is removed, the old file stays as it was and the error
+// reaches the caller.
+void replace_file_content(const py::Ref& path, const py::Ref& data);
+
+}  // namespace hostkit
