@@ -33,7 +33,7 @@ py::Ref LayoutFinished(py::Call& c) {
     py::Ref self = c[0];
     py::Ref term = c.global("tuplesubstrings").attr("value");
     py::Ref message = join({term, py::str(" ... "), tr(c, "Wait...")});
-    self.attr("cacheDialog").call("start", 1000, tr(c, "Searching for IMDb title"), message, "information");
+    hostkit::notice(self.attr("cacheDialog"), 1000, tr(c, "Searching for IMDb title"), message);
     self.attr("timer").call("start", 20, true);
     return py::None();
 }
@@ -45,12 +45,14 @@ py::Ref DajText1(py::Call& c) {
     return py::None();
 }
 
+const hostkit::MethodRow kMethods[] = {
+    {"__init__", "self, session, naslov=''", init},
+    {"LayoutFinished", "self", LayoutFinished},
+    {"DajText1", "self", DajText1},
+};
+
 }  // namespace
 
-void add_autostart_screen_methods(py::ClassBuilder& cls) {
-    cls.def("__init__", "self, session, naslov=''", init);
-    cls.def("LayoutFinished", "self", LayoutFinished);
-    cls.def("DajText1", "self", DajText1);
-}
+void add_autostart_screen_methods(py::ClassBuilder& cls) { hostkit::add_methods(cls, kMethods); }
 
 }  // namespace imdb

@@ -3,40 +3,41 @@
 // nothing else. The files that build these screens define the same functions and replace these
 // at link time.
 #include "details_parts.h"
+#include "hostkit.h"
 
 namespace imdb {
 namespace {
 
-// A constructor that runs the base class's construction with the session and keeps nothing.
-void base_constructor(py::ClassBuilder& cls, const char* base, const char* signature) {
-    std::string base_name = base;
-    cls.def("__init__", signature, [base_name](py::Call& c) {
-        c.global(base_name.c_str()).attr("__init__")(c[0], c[1]);
-        return py::None();
-    });
+// Constructors that run the base class's construction and keep nothing.
+py::Ref construct_screen(py::Call& c) {
+    c.global("Screen").attr("__init__")(c[0], c[1]);
+    return py::None();
 }
+py::Ref construct_player(py::Call& c) {
+    c.global("MoviePlayer").attr("__init__")(c[0], c[1], c[2]);
+    return py::None();
+}
+
+const hostkit::MethodRow kBackdrop[] = {{"__init__", "self, session, slika", construct_screen}};
+const hostkit::MethodRow kDetails[] = {
+    {"__init__",
+     "self, session, title, cover, plot, director, writer, rating, glasova, genre, country, runtime, year, studio, "
+     "released, rated, metascore, actors, imdbID, mType",
+     construct_screen}};
+const hostkit::MethodRow kPerson[] = {{"__init__", "self, session, tmdbID, who", construct_screen}};
+const hostkit::MethodRow kFavorites[] = {{"__init__", "self, session", construct_screen}};
+const hostkit::MethodRow kTrailerPlayer[] = {{"__init__", "self, session, service", construct_player}};
 
 }  // namespace
 
-__attribute__((weak)) void add_backdrop_screen_methods(py::ClassBuilder& cls) {
-    base_constructor(cls, "Screen", "self, session, slika");
-}
-__attribute__((weak)) void add_details_screen_methods(py::ClassBuilder& cls) {
-    base_constructor(cls, "Screen",
-                     "self, session, title, cover, plot, director, writer, rating, glasova, genre, country, "
-                     "runtime, year, studio, released, rated, metascore, actors, imdbID, mType");
-}
-__attribute__((weak)) void add_person_screen_methods(py::ClassBuilder& cls) {
-    base_constructor(cls, "Screen", "self, session, tmdbID, who");
-}
+__attribute__((weak)) void add_backdrop_screen_methods(py::ClassBuilder& cls) { hostkit::add_methods(cls, kBackdrop); }
+__attribute__((weak)) void add_details_screen_methods(py::ClassBuilder& cls) { hostkit::add_methods(cls, kDetails); }
+__attribute__((weak)) void add_person_screen_methods(py::ClassBuilder& cls) { hostkit::add_methods(cls, kPerson); }
 __attribute__((weak)) void add_favorites_screen_methods(py::ClassBuilder& cls) {
-    base_constructor(cls, "Screen", "self, session");
+    hostkit::add_methods(cls, kFavorites);
 }
 __attribute__((weak)) void add_trailer_player_methods(py::ClassBuilder& cls) {
-    cls.def("__init__", "self, session, service", [](py::Call& c) {
-        c.global("MoviePlayer").attr("__init__")(c[0], c[1], c[2]);
-        return py::None();
-    });
+    hostkit::add_methods(cls, kTrailerPlayer);
 }
 
 }  // namespace imdb

@@ -33,13 +33,11 @@ py::Ref chosen_id(const py::Ref& self) {
     py::Ref own = self.attr("imdbTT");
     if (starts_with(own, "tt")) return own.call("strip");
     py::Ref member;
-    try {
+    const bool selected = hostkit::ignore_errors([&] {
         py::Ref index = widget(self, "imdbList").call("getSelectedIndex");
         member = self.attr("imdbList").item(index).item(2);
-    } catch (const py::Error& e) {
-        if (!is_exception(e)) throw;
-        return py::Ref();  // no rows, or no selection
-    }
+    });
+    if (!selected) return py::Ref();  // no rows, or no selection
     if (starts_with(member, "tt")) return member.call("strip");
     return py::Ref();
 }
@@ -54,25 +52,18 @@ py::Ref ParsirajPodatke(py::Call& c) {
 
     py::Ref record;
     c.set_global("odgovor", py::str("False"));
-    try {
+    const bool answered = hostkit::ignore_errors([&] {
         record = c.global("Movie")(py::kw("id", id));
         c.set_global("odgovor", record.call("response"));
-    } catch (const py::Error& e) {
-        if (!is_exception(e)) throw;
-        c.set_global("odgovor", py::str("False"));
-    }
+    });
+    if (!answered) c.set_global("odgovor", py::str("False"));
     if (c.global("odgovor").str() != "True") return py::None();
 
     c.set_global("mTitle", text_of(record.call("title")));
     c.set_global("mCover", text_of(record.call("poster")));
     for (const FilmValue& v : kGuarded) {
-        py::Ref value;
-        try {
-            value = text_of(record.call(v.accessor));
-        } catch (const py::Error& e) {
-            if (!is_exception(e)) throw;
-            value = py::str(v.fallback);
-        }
+        py::Ref value = py::str(v.fallback);
+        hostkit::ignore_errors([&] { value = text_of(record.call(v.accessor)); });
         c.set_global(v.name, value);
     }
 

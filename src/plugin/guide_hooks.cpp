@@ -2,6 +2,7 @@
 // constructors are kept and replaced by ones that add the "showTv" key, which searches the
 // shown or selected event through the search auto-start screen.
 #include "guide_parts.h"
+#include "hostkit.h"
 
 #include <string>
 #include <vector>
@@ -56,9 +57,8 @@ Ref call_passing_through(const Ref& fn, const Call& c, size_t params) {
 Ref construct_with_search_key(Call& c, const char* kept_name, size_t params) {
     const Ref& self = c[0];
     call_passing_through(c.global(kept_name), c, params);
-    Ref contexts = py::list({py::str("InfobarActions"), py::str("InfobarTeletextActions")});
-    Ref actions = py::dict({{"showTv", self.attr("searchReturn")}});
-    self.set_item("youTubeAction", c.global("ActionMap")(contexts, actions));
+    self.set_item("youTubeAction", hostkit::action_map(c, self, {"InfobarActions", "InfobarTeletextActions"},
+                                                       {{"showTv", "searchReturn"}}));
     return py::None();
 }
 

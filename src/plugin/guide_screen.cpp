@@ -12,17 +12,10 @@ using py::Call;
 using py::Ref;
 using py::kw;
 
-// Drops an ordinary Python error (as `except Exception: pass` would); anything else goes on.
-template <class F> void ignore_errors(F&& f) {
-    try {
-        f();
-    } catch (const py::Error& e) {
-        if (!is_exception(e)) throw;
-    }
-}
+using hostkit::ignore_errors;
 
 void start_popup(const Call& c, const Ref& self, int msec, const char* title, const char* message) {
-    self.attr("cacheDialog").call("start", msec, tr(c, title), tr(c, message), "information");
+    hostkit::notice(self.attr("cacheDialog"), msec, tr(c, title), tr(c, message));
 }
 
 // __init__(self, session, service)
@@ -46,14 +39,12 @@ Ref init(Call& c) {
                                               kw("selChangedCB", self.attr("onSelectionChanged")),
                                               kw("timer", session.attr("nav").attr("RecordTimer"))));
 
-    Ref actions = py::dict({{"ok", self.attr("pokreniPretraguEPGTitla")},
-                            {"cancel", self.attr("cancel")},
-                            {"yellow", self.attr("openFavorites")},
-                            {"green", self.attr("searchIMDB")}});
-    self.set_item("myActionMap",
-                  c.global("ActionMap")(py::list({py::str("SetupActions"), py::str("ColorActions"),
-                                                  py::str("MenuActions")}),
-                                        actions, -1));
+    self.set_item("myActionMap", hostkit::action_map(c, self, {"SetupActions", "ColorActions", "MenuActions"},
+                                                     {{"ok", "pokreniPretraguEPGTitla"},
+                                                      {"cancel", "cancel"},
+                                                      {"yellow", "openFavorites"},
+                                                      {"green", "searchIMDB"}},
+                                                     -1));
 
     self.set_attr("cacheDialog", py::None());
     self.set_attr("cacheDialog", session.call("instantiateDialog", c.global("ZELMessage")));
@@ -125,19 +116,7 @@ Ref searchIMDB(Call& c) {
     const Ref& self = c[0];
     Ref name = py::str("");
     ignore_errors([&] { name = self.item("list").call("getCurrent").item(Py_ssize_t{0}).call("getEventName"); });
-    Ref title = py::add(tr(c, "IMDB Title Search"), py::str(":"));
-    self.attr("session").call("openWithCallback", self.attr("searchReturn"), c.global("VirtualKeyBoard"),
-                              kw("title", title), kw("text", name));
-    return py::None();
-}
-
-// The keyboard's callback: a typed title is searched unchanged.
-Ref searchReturn(Call& c) {
-    const Ref& self = c[0];
-    const Ref& name = c[1];
-    if (name.is_none() || py::eq(name, py::str(""))) return py::None();
-    c.global("tuplesubstrings").set_attr("value", name);
-    self.attr("session").call("openWithCallback", self.attr("fake"), c.global("ZELimdbConfirmMovie"));
+    hostkit::open_keyboard(c, self, "searchReturn", join({tr(c, "IMDB Title Search"), py::str(":")}), name);
     return py::None();
 }
 
@@ -156,20 +135,22 @@ Ref cancel(Call& c) {
     return py::None();
 }
 
+const hostkit::MethodRow kMethods[] = {
+    {"__init__", "self, session, service", init},
+    {"LayoutFinished", "self", LayoutFinished},
+    {"KreirajEPGlist", "self", KreirajEPGlist},
+    {"onSelectionChanged", "self", onSelectionChanged},
+    {"pokreniPretraguEPGTitla", "self", pokreniPretraguEPGTitla},
+    {"DajText", "self", DajText},
+    {"fake", "self", fake},
+    {"searchIMDB", "self", searchIMDB},
+    {"searchReturn", "self, name", search_typed_title},
+    {"openFavorites", "self", openFavorites},
+    {"cancel", "self", cancel},
+};
+
 }  // namespace
 
-void add_guide_screen_methods(py::ClassBuilder& cls) {
-    cls.def("__init__", "self, session, service", init)
-        .def("LayoutFinished", "self", LayoutFinished)
-        .def("KreirajEPGlist", "self", KreirajEPGlist)
-        .def("onSelectionChanged", "self", onSelectionChanged)
-        .def("pokreniPretraguEPGTitla", "self", pokreniPretraguEPGTitla)
-        .def("DajText", "self", DajText)
-        .def("fake", "self", fake)
-        .def("searchIMDB", "self", searchIMDB)
-        .def("searchReturn", "self, name", searchReturn)
-        .def("openFavorites", "self", openFavorites)
-        .def("cancel", "self", cancel);
-}
+void add_guide_screen_methods(py::ClassBuilder& cls) { hostkit::add_methods(cls, kMethods); }
 
 }  // namespace imdb

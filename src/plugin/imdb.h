@@ -3,11 +3,21 @@
 // of the method's signature); module-level values are read through c.global(...) when used,
 // so that replacing them (tests, other screens) takes effect at once.
 #pragma once
+#include "hostkit.h"
 #include "pyglue.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace imdb {
+
+using hostkit::join;
+using hostkit::tr;
+
+// The plug-in's name at the start of its console lines.
+constexpr const char* kPluginName = "IMDbZEL";
+// One console line behind the plug-in's name.
+inline void console(std::initializer_list<py::Ref> parts) { hostkit::console_line(py::str(kPluginName), parts); }
 
 // ---- set-up steps (module_setup.cpp, module_values.cpp, screen_classes.cpp) -----------------
 void bind_names(const py::Ref& g);        // host, runtime and sibling bindings
@@ -27,22 +37,18 @@ void add_result_screen_methods(py::ClassBuilder& cls);     // ZELimdbConfirmMovi
 py::Ref dohvatiPretragu(py::Call& c);
 // The film hand-off of the result screen (film_handoff.cpp).
 py::Ref ParsirajPodatke(py::Call& c);
+// searchReturn of the result and guide screens, the keyboard's callback: a typed title is
+// searched unchanged in a new result screen (result_screen.cpp).
+py::Ref search_typed_title(py::Call& c);
 
 // Steps 2 to 6 of the title-cleaning rule: full stops deleted, then cut before the first "(",
 // " - " and "," (no stripping afterwards).
 py::Ref clean_title(const py::Ref& text);
 
 // ---- helpers ------------------------------------------------------------------------------
-// The result of the plug-in's translation function `_` for a fixed text.
-py::Ref tr(const py::Call& c, const char* text);
-// Text forms and Python string tests.
-bool starts_with(const py::Ref& text, const char* prefix);  // str(text).startswith(prefix)
-// "".join(parts): joins texts as Python does, so any text that Python holds (a title from a web
-// answer, a translation) passes through unchanged.
-py::Ref join(const std::vector<py::Ref>& parts);
+// str(text).startswith(prefix)
+bool starts_with(const py::Ref& text, const char* prefix);
 // A screen's widget by key: self[key].
 inline py::Ref widget(const py::Ref& self, const char* key) { return self.item(key); }
-// True when the error is an ordinary Python exception (not SystemExit/KeyboardInterrupt).
-bool is_exception(const py::Error& e);
 
 }  // namespace imdb

@@ -56,12 +56,8 @@ void bind_runtime(const py::Ref& g) {
     g.set_item("requests", py::import("requests"));
     py::from_import_into(g, "multiprocessing.pool", {{"ThreadPool", "ThreadPool"}});
     // The picture library: PIL's Image, else a top-level Image module.
-    try {
-        py::from_import_into(g, "PIL", {{"Image", "Image"}});
-    } catch (const py::Error& e) {
-        if (!is_exception(e)) throw;
+    if (!hostkit::ignore_errors([&] { py::from_import_into(g, "PIL", {{"Image", "Image"}}); }))
         g.set_item("Image", py::import("Image"));
-    }
     g.set_item("linecache", py::import("linecache"));
     py::from_import_into(g, "future", {{"standard_library", "standard_library"}});
     g.item("standard_library").call("install_aliases");
@@ -108,15 +104,9 @@ void make_bcolors(const py::Ref& g) {
 }
 
 // ---- small shared helpers -----------------------------------------------------------------
-py::Ref tr(const py::Call& c, const char* text) { return c.global("_")(text); }
-
 bool starts_with(const py::Ref& text, const char* prefix) {
     return py::builtin("str")(text).call("startswith", prefix).truthy();
 }
-
-py::Ref join(const std::vector<py::Ref>& parts) { return py::str("").call("join", py::list(parts)); }
-
-bool is_exception(const py::Error& e) { return e.matches(PyExc_Exception); }
 
 }  // namespace imdb
 

@@ -20,14 +20,13 @@ const char* const kTmdbPictures = "http://image.tmdb.org";
 // First line of the version file, as the runtime's line cache gives it, without its line end
 // (it goes into window titles); "" when the file cannot be read.
 py::Ref read_version(const py::Ref& g, const std::string& path) {
-    try {
+    py::Ref version = py::str("");
+    hostkit::ignore_errors([&] {
         py::Ref line = g.item("linecache").call("getline", path, 1);
         if (line.call("endswith", "\n").truthy()) line = line.call("removesuffix", "\n");
-        return line;
-    } catch (const py::Error& e) {
-        if (!is_exception(e)) throw;
-        return py::str("");
-    }
+        version = line;
+    });
+    return version;
 }
 
 }  // namespace
@@ -52,7 +51,7 @@ std::string read_tmdb_key(const py::Ref& g, const std::string& path) {
             f.call("close");
         } catch (const py::Error& e) {
             if (!e.matches(PyExc_OSError) && !e.matches(PyExc_UnicodeError)) throw;
-            py::print("IMDbZEL - cannot read the key file " + path + ": " + e.what());
+            console({py::str(" - cannot read the key file "), py::str(path), py::str(": "), py::str(e.what())});
             key = py::str("");
         }
     }

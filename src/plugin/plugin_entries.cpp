@@ -13,7 +13,7 @@ using py::Ref;
 using py::kw;
 
 // a + "..." (added after translation).
-Ref with_ellipsis(const Ref& a) { return py::add(a, py::str("...")); }
+Ref with_ellipsis(const Ref& a) { return join({a, py::str("...")}); }
 
 // Plugins(**kwargs): the four descriptors, translated anew at every call.
 Ref Plugins(Call& c) {

@@ -12,13 +12,14 @@ py::Ref init(py::Call& c) {
     c.global("Screen").attr("__init__")(self, session);
     self.set_attr("skinName", py::str("ZELimdbConfirmMovie"));
     for (const char* key : {"mSearch", "mGotoEPG", "subTitle"}) self.set_item(key, c.global("Label")(""));
-    py::Ref contexts = py::list({py::str("SetupActions"), py::str("DirectionActions"), py::str("ListboxActions"),
-                                 py::str("ColorActions"), py::str("InputActions")});
-    py::Ref actions = py::dict({{"green", self.attr("gotoEPGlist")},
-                                {"yellow", self.attr("searchIMDB")},
-                                {"cancel", self.attr("izlaz")},
-                                {"ok", self.attr("Parsiraj")}});
-    self.set_item("actions", c.global("ActionMap")(contexts, actions, -1));
+    self.set_item("actions", hostkit::action_map(c, self,
+                                                 {"SetupActions", "DirectionActions", "ListboxActions",
+                                                  "ColorActions", "InputActions"},
+                                                 {{"green", "gotoEPGlist"},
+                                                  {"yellow", "searchIMDB"},
+                                                  {"cancel", "izlaz"},
+                                                  {"ok", "Parsiraj"}},
+                                                 -1));
     self.set_attr("imdbTT", imdbTT);
     self.set_attr("naslov", naslov);
     self.set_attr("imdbList", py::list({}));
@@ -53,17 +54,8 @@ py::Ref layoutFinished(py::Call& c) {
 
 py::Ref searchIMDB(py::Call& c) {
     py::Ref self = c[0];
-    self.attr("session").call("openWithCallback", self.attr("searchReturn"), c.global("VirtualKeyBoard"),
-                              py::kw("title", join({tr(c, "IMDb Title Search"), py::str(":")})),
-                              py::kw("text", c.global("tuplesubstrings").attr("value")));
-    return py::None();
-}
-
-py::Ref searchReturn(py::Call& c) {
-    py::Ref self = c[0], name = c[1];
-    if (name.is_none() || py::eq(name, py::str(""))) return py::None();
-    c.global("tuplesubstrings").set_attr("value", name);
-    self.attr("session").call("openWithCallback", self.attr("fake"), c.global("ZELimdbConfirmMovie"));
+    hostkit::open_keyboard(c, self, "searchReturn", join({tr(c, "IMDb Title Search"), py::str(":")}),
+                           c.global("tuplesubstrings").attr("value"));
     return py::None();
 }
 
@@ -84,25 +76,36 @@ py::Ref fake(py::Call&) { return py::None(); }
 
 py::Ref Parsiraj(py::Call& c) {
     py::Ref self = c[0];
-    self.attr("cacheDialog").call("start", 2000, tr(c, "Collecting data"), tr(c, "Please wait a moment..."),
-                                  "information");
+    hostkit::notice(self.attr("cacheDialog"), 2000, tr(c, "Collecting data"), tr(c, "Please wait a moment..."));
     self.attr("timer").call("start", 20, true);
     return py::None();
 }
 
+// The class's methods live in three files (this one, the title search and the film hand-off);
+// the table is here so that the class dictionary keeps one order.
+const hostkit::MethodRow kMethods[] = {
+    {"__init__", "self, session, imdbTT='', naslov=_('Confirm IMDb title')", init},
+    {"dohvatiPretragu", "self, search_query", dohvatiPretragu},
+    {"layoutFinished", "self", layoutFinished},
+    {"searchIMDB", "self", searchIMDB},
+    {"searchReturn", "self, name", search_typed_title},
+    {"gotoEPGlist", "self", gotoEPGlist},
+    {"izlaz", "self", izlaz},
+    {"fake", "self", fake},
+    {"Parsiraj", "self", Parsiraj},
+    {"ParsirajPodatke", "self", ParsirajPodatke},
+};
+
 }  // namespace
 
-void add_result_screen_methods(py::ClassBuilder& cls) {
-    cls.def("__init__", "self, session, imdbTT='', naslov=_('Confirm IMDb title')", init);
-    cls.def("dohvatiPretragu", "self, search_query", dohvatiPretragu);
-    cls.def("layoutFinished", "self", layoutFinished);
-    cls.def("searchIMDB", "self", searchIMDB);
-    cls.def("searchReturn", "self, name", searchReturn);
-    cls.def("gotoEPGlist", "self", gotoEPGlist);
-    cls.def("izlaz", "self", izlaz);
-    cls.def("fake", "self", fake);
-    cls.def("Parsiraj", "self", Parsiraj);
-    cls.def("ParsirajPodatke", "self", ParsirajPodatke);
+py::Ref search_typed_title(py::Call& c) {
+    py::Ref self = c[0], name = c[1];
+    if (name.is_none() || py::eq(name, py::str(""))) return py::None();
+    c.global("tuplesubstrings").set_attr("value", name);
+    self.attr("session").call("openWithCallback", self.attr("fake"), c.global("ZELimdbConfirmMovie"));
+    return py::None();
 }
+
+void add_result_screen_methods(py::ClassBuilder& cls) { hostkit::add_methods(cls, kMethods); }
 
 }  // namespace imdb

@@ -11,22 +11,8 @@ namespace {
 // "Extensions/IMDbZEL/skin/<class>.xml", and that file's whole text.
 void add_layout(const py::Ref& g, py::ClassBuilder& cls) {
     py::Ref plugins = g.item("resolveFilename")(g.item("SCOPE_PLUGINS"));
-    py::Ref skinfile = g.item("os").attr("path").call("join", plugins, "Extensions/IMDbZEL/skin/" + cls.name() + ".xml");
-    py::Ref text = py::read_file(skinfile);
-    cls.attr("skinfile", skinfile);
-    cls.attr("skin", text);
-}
-
-// The guide screen's class tells the console which layout family the desktop width asks for;
-// the same layout serves every width.
-void print_width_line(const py::Ref& g) {
-    long long width = g.item("size_width").as_long();
-    if (width >= 1920)
-        py::print("IMDbZEL - skin 1080p... ok");
-    else if (width == 1280)
-        py::print("IMDbZEL - skin 720p... ne bum islo");
-    else
-        py::print("IMDbZEL - skin je ispod 720p... ne bum islo");
+    hostkit::set_layout(cls, g.item("os").attr("path").call("join", plugins,
+                                                            "Extensions/IMDbZEL/skin/" + cls.name() + ".xml"));
 }
 
 void make(const py::Ref& g, py::ClassBuilder& cls) { g.set_item(cls.name().c_str(), cls.build()); }
@@ -43,7 +29,9 @@ void make_screen_classes(const py::Ref& g) {
     }
     {
         py::ClassBuilder cls(g, "ZELimdbMain", {screen});
-        print_width_line(g);
+        // The guide screen's class tells the console which layout family the desktop width asks
+        // for; the same layout serves every width.
+        hostkit::print_skin_width_line(py::str(kPluginName), g.item("size_width").as_long());
         add_layout(g, cls);
         add_guide_screen_methods(cls);
         make(g, cls);

@@ -109,8 +109,8 @@ py::Ref dohvatiPretragu(py::Call& c) {
         }
         widget(self, "imdbList").call("setList", rows);
     } catch (const py::Error& e) {
-        if (!is_exception(e)) throw;
-        py::print(std::string("IMDbZEL - title search failed: ") + e.what());
+        if (!hostkit::is_ordinary(e)) throw;
+        console({py::str(" - title search failed: "), py::str(e.what())});
         self.call("close");
     }
     return py::None();

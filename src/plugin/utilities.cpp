@@ -39,14 +39,11 @@ py::Ref obrisiTMP(py::Call& c) {
 // All matches of the pattern, dot-all; [""] when none; [] when the search itself fails.
 py::Ref all_matches(py::Call& c, const py::Ref& pattern, const py::Ref& text) {
     py::Ref found = py::list({});
-    try {
+    hostkit::ignore_errors([&] {
         py::Ref re = c.global("re");
-        found = re.call("findall", pattern, text, re.attr("S"));
-        if (found.len() == 0) found = py::list({py::str("")});
-    } catch (const py::Error& e) {
-        if (!is_exception(e)) throw;
-        found = py::list({});
-    }
+        py::Ref matches = re.call("findall", pattern, text, re.attr("S"));
+        found = matches.len() == 0 ? py::list({py::str("")}) : matches;
+    });
     return found;
 }
 
@@ -63,12 +60,10 @@ py::Ref visak(py::Call& c) {
 }
 
 py::Ref find_between(py::Call& c) {
-    try {
-        return c[0].call("split", c[1]).item(1).call("split", c[2]).item(static_cast<Py_ssize_t>(0));
-    } catch (const py::Error& e) {
-        if (!is_exception(e)) throw;
-        return py::str("");
-    }
+    py::Ref between = py::str("");
+    hostkit::ignore_errors(
+        [&] { between = c[0].call("split", c[1]).item(1).call("split", c[2]).item(static_cast<Py_ssize_t>(0)); });
+    return between;
 }
 
 // Downloads one (path, address) entry unless something exists at the path already; the body
@@ -112,14 +107,9 @@ py::Ref fetch_url(py::Call& c) {
             }
             os.call("replace", partial, path);
         } catch (...) {
-            try {
-                f.call("close");
-            } catch (const py::Error&) {
-            }
-            try {
-                os.call("remove", partial);
-            } catch (const py::Error&) {
-            }
+            // The error that stopped the download is the one the caller gets.
+            hostkit::ignore_errors([&] { f.call("close"); });
+            hostkit::ignore_errors([&] { os.call("remove", partial); });
             throw;
         }
     }
@@ -130,11 +120,7 @@ py::Ref skini_slike(py::Call& c) {
     py::Ref pool = c.global("ThreadPool")(8);
     try {
         for_each_item(pool.call("imap_unordered", c.global("fetch_url"), c[0]), [](const py::Ref& path) {
-            try {
-                py::print(path);
-            } catch (const py::Error& e) {
-                if (!is_exception(e)) throw;
-            }
+            hostkit::ignore_errors([&] { py::print(path); });  // a console that cannot print stops nothing
         });
     } catch (...) {
         pool.call("terminate");
@@ -147,11 +133,7 @@ py::Ref skini_slike(py::Call& c) {
 py::Ref buildListWithImage(py::Call& c) {
     py::Ref image = c[0];
     bool present = false;
-    try {
-        present = c.global("os").attr("path").call("exists", image).truthy();
-    } catch (const py::Error& e) {
-        if (!is_exception(e)) throw;
-    }
+    hostkit::ignore_errors([&] { present = c.global("os").attr("path").call("exists", image).truthy(); });
     if (!present) image = py::str(kBlankPicture);
     std::vector<py::Ref> row{c.global("LoadPixmap")(py::kw("path", image), py::kw("cached", true))};
     for (size_t i = 1; i <= 22; ++i) row.push_back(c[i]);
