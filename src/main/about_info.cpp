@@ -1,5 +1,5 @@
 // ZELmain.cancel, About, getPluginVersion and Info: the EXIT, blue and info keys.
-#include "screen_helpers.h"
+#include "file_manager.h"
 #include "zelmain.h"
 
 namespace fm {
@@ -17,7 +17,7 @@ bool in_list(const py::Ref& value, const py::Ref& list) { return list.contains(v
 // small-display notice); otherwise it closes the file manager.
 py::Ref cancel(py::Call& c) {
     const py::Ref& self = c[0];
-    py::Ref box = self.attr("cacheDialog");
+    py::Ref box = ScreenState(self).box();
     if (box.attr("Shown").truthy()) {
         box.call("stop");
         return py::None();
@@ -55,7 +55,7 @@ py::Ref getPluginVersion(py::Call& c) {
 // files first offer the choice between the file information and the media details.
 py::Ref Info(py::Call& c) {
     const py::Ref& self = c[0];
-    py::Ref pane = self.attr("ACTIVE_LIST");
+    py::Ref pane = ScreenState(self).active();
     py::Ref folder = pane.call("getCurrentDirectory");
     if (folder.is_none()) return py::None();
     py::Ref name = pane.call("getFilename");
@@ -77,8 +77,8 @@ py::Ref Info(py::Call& c) {
     if (in_list(extension, c.global("EXTENSIONS_MOVIE")) || in_list(extension, c.global("EXTENSIONS_MUSIC")) ||
         in_list(extension, c.global("EXTENSIONS_PICTURE"))) {
         hostkit::centred_popup(self,
-                               {hostkit::translated_row(c, "Regular File/Folder Info", "get_regular_file_info"),
-                                hostkit::translated_row(c, "Metadata Info", "get_metadata_file_info")},
+                               {hostkit::translated_row(c, "Regular File/Folder Info", keys::kFileInfo),
+                                hostkit::translated_row(c, "Metadata Info", keys::kMediaInfo)},
                                200);
         return py::None();
     }

@@ -1,6 +1,6 @@
 // ZELmain.writeNivrarCloud and ZELmain._ensure_rclone_fuse: the cloud-remotes file with the two
 // read-only remotes of the image server, and the fusermount3 name that newer rclone looks for.
-#include "screen_helpers.h"
+#include "file_manager.h"
 #include "zelmain.h"
 
 #ifndef ZEL_IMAGE_SERVER_HOST

@@ -1,6 +1,6 @@
 // Construction of the file manager's screen ZELmain: key maps, panes, widgets, hooks and the
 // overlay dialogs, in this order. Nothing is caught: a failing step fails the construction.
-#include "screen_helpers.h"
+#include "file_manager.h"
 #include "zelmain.h"
 
 namespace fm {
@@ -18,8 +18,8 @@ py::Ref make_pane(const py::Call& c, const py::Ref& start_folder) {
 
 // The overlay dialogs of the screen, in the order they are made; the close hook deletes them.
 const OverlayRow kOverlays[] = {
-    {"cacheDialog", "ZELMessage", nullptr},
-    {"cacheDialogPopUP", "ZELpopUpMenu", nullptr},
+    {kBoxAttribute, "ZELMessage", nullptr},
+    {kPopupAttribute, "ZELpopUpMenu", nullptr},
     {"cacheDialogFileInfo", "FileInfo", nullptr},
     {"cacheDialogArchiverViewer", "ArchiveViewer", nullptr},
     {"cacheDialogDownload", "ticker", "ZELWorkingTicker"},
@@ -67,11 +67,12 @@ py::Ref ZELmain_init(py::Call& c) {
 
     self.call("dajConfig");
 
-    self.set_item("list_left", make_pane(c, self.attr("_LEFT_PATH")));
-    self.set_item("list_right", make_pane(c, self.attr("_RIGHT_PATH")));
+    self.set_item(pane_key(Side::left), make_pane(c, self.attr("_LEFT_PATH")));
+    self.set_item(pane_key(Side::right), make_pane(c, self.attr("_RIGHT_PATH")));
 
     self.set_item("arrow", c.global("Pixmap")());
-    for (const char* key : {"info", "leftPath", "rightPath", "anim"}) self.set_item(key, c.global("Label")(""));
+    for (const char* key : {"info", path_label_key(Side::left), path_label_key(Side::right), "anim"})
+        self.set_item(key, c.global("Label")(""));
 
     self.attr("onLayoutFinish").call("append", self.attr("layoutFinished"));
     self.attr("onClose").call("append", self.attr(py::mangle("ZELmain", "__onClose").c_str()));

@@ -61,23 +61,23 @@ void open_film(py::Call& c, const py::Ref& self, const py::Ref& filename, const 
 
 void ask_install_package(py::Call& c, const py::Ref& self, const py::Ref& filename) {
     self.set_attr("ipk", filename);
-    self.set_attr("popup_response1", py::str("install_ipk"));
+    ScreenState(self).set_pending_key(keys::kInstallPackage);
     hostkit::message_box(self, tr(c, "Confirm"), tr(c, "Would you like to install the selected file?"), "question",
                          true);
 }
 
 void offer_script(py::Call& c, const py::Ref& self) {
-    self.set_attr("popup_response1", py::str("run_script"));
+    ScreenState(self).set_pending_key(keys::kRunScript);
     hostkit::centred_popup(self,
-                           {hostkit::translated_row(c, "Run script", "run_script"),
-                            hostkit::translated_row(c, "Open as Text", "open_as_text")},
+                           {hostkit::translated_row(c, "Run script", keys::kRunScript),
+                            hostkit::translated_row(c, "Open as Text", keys::kOpenAsText)},
                            0, py::integer(500));
 }
 
 void offer_archive(py::Call& c, const py::Ref& self) {
     const py::Ref left_arrow = py::str("<---    ");
     const py::Ref right_arrow = py::str("    --->");
-    const bool left_active = py::eq(self.attr("AKTIVNALISTA"), py::str("left"));
+    const bool left_active = ScreenState(self).left_is_active();
     const py::Ref source = tr(c, "Extract to source folder");
     const py::Ref target = tr(c, "Extract to target folder");
     // The arrow points to the side of the screen where that row's folder is shown.
@@ -85,13 +85,11 @@ void offer_archive(py::Call& c, const py::Ref& self) {
     const py::Ref target_label = left_active ? join({target, right_arrow}) : join({left_arrow, target});
     hostkit::centred_popup(self,
                            {
-                               hostkit::translated_row(c, "Preview content", "kompresija_preview_files"),
-                               hostkit::popup_row(source_label, "kompresija_extract_to_source_folder"),
-                               hostkit::popup_row(target_label, "kompresija_extract_to_target_folder"),
-                               hostkit::translated_row(c, "Extract to tmp folder",
-                                                       "kompresija_extract_to_tmp_folder"),
-                               hostkit::translated_row(c, "Extract to root folder",
-                                                       "kompresija_extract_to_root_folder"),
+                               hostkit::translated_row(c, "Preview content", keys::kArchivePreview),
+                               hostkit::popup_row(source_label, keys::kExtractToSource),
+                               hostkit::popup_row(target_label, keys::kExtractToTarget),
+                               hostkit::translated_row(c, "Extract to tmp folder", keys::kExtractToTmp),
+                               hostkit::translated_row(c, "Extract to root folder", keys::kExtractToRoot),
                            },
                            300);
 }
@@ -102,7 +100,7 @@ py::Ref onFileAction(py::Call& c) {
     py::Ref self = c[0];
     c.set_global("SUBTILE_FOR_PLAYER", py::str(""));
 
-    py::Ref active = self.attr("ACTIVE_LIST");
+    py::Ref active = ScreenState(self).active();
     py::Ref folder = active.call("getCurrentDirectory");
     py::Ref name = active.call("getFilename");
     py::Ref filename = py::str(folder.str() + name.str());

@@ -1,7 +1,7 @@
 // The name marquee: when the selected row's name is too long for the row, the label `anim` is
 // laid over the row and, after 0.8 seconds, the name scrolls through it one character every
 // 80 ms, followed by ten blanks, in a loop. Each start ends the previous marquee.
-#include "screen_helpers.h"
+#include "file_manager.h"
 #include "zelmain.h"
 
 namespace fm {
@@ -15,7 +15,7 @@ constexpr long long kStepMs = 80;
 const char* const kGap = "          ";  // ten blanks between the end and the start of the name
 
 long long name_limit(const py::Ref& self) {
-    return self.attr("SOURCELIST").call("canDescent").truthy() ? kFolderLimit : kFileLimit;
+    return ScreenState(self).source().call("canDescent").truthy() ? kFolderLimit : kFileLimit;
 }
 
 void park(const py::Call& c, const py::Ref& self) {
@@ -49,9 +49,10 @@ void stop_marquee_timer(const py::Ref& self) {
 
 py::Ref start_animate(py::Call& c) {
     const py::Ref& self = c[0];
-    py::Ref active = self.attr("ACTIVE_LIST");
+    const ScreenState s(self);
+    py::Ref active = s.active();
     py::Ref index = active.call("getSelectionIndex");
-    py::Ref folder = self.attr("SOURCELIST").call("getCurrentDirectory");
+    py::Ref folder = s.source().call("getCurrentDirectory");
     if (py::eq(folder, py::str("")) || py::eq(index, py::integer(0))) {
         park(c, self);
         return py::None();

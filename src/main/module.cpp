@@ -5,7 +5,7 @@
 // reader config_INI, the desktop width size_width, the five screen classes (each reading its
 // layout file when it is created) and truncatePath. Any failing step fails the import with its
 // error; nothing is retried or skipped.
-#include "screen_helpers.h"
+#include "file_manager.h"
 #include "zelmain.h"
 
 namespace fm {

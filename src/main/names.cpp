@@ -21,7 +21,7 @@ void open_keyboard(const py::Call& c, const py::Ref& self, const char* callback,
 bool nothing_entered(const py::Ref& vrati) { return !vrati || vrati.is_none() || !vrati.truthy(); }
 
 py::Ref new_path(const py::Ref& self, const py::Ref& vrati) {
-    return py::add(self.attr("ACTIVE_LIST").call("getCurrentDirectory"), vrati);
+    return py::add(ScreenState(self).active().call("getCurrentDirectory"), vrati);
 }
 
 // Raises the OSError that os.rename would raise for this failure (same type and text).
@@ -84,7 +84,7 @@ py::Ref Extra(py::Call&) { return py::None(); }
 
 py::Ref renameItem(py::Call& c) {
     const py::Ref& self = c[0];
-    self.set_attr("old_index", self.attr("ACTIVE_LIST").call("getSelectionIndex"));
+    self.set_attr("old_index", ScreenState(self).active().call("getSelectionIndex"));
     open_keyboard(c, self, "renameReturn", self.attr("temp_name"));
     return py::None();
 }
@@ -111,7 +111,7 @@ py::Ref renameReturn(py::Call& c) {
                       {"Errno 5", "You don't have permission to rename on this location."}});
     }
     self.call("doRefresh");
-    py::Ref active = self.attr("ACTIVE_LIST");
+    py::Ref active = ScreenState(self).active();
     active.call("moveToIndex", self.attr("old_index"));
     self.call("start_animate", active.call("getFilename"));
     return py::None();

@@ -1,13 +1,12 @@
 // The OK key of the browser: on the device list's add-source row it offers a network source
 // (or the rclone install first), on a folder it descends, and on a file it hands over to the
 // file-type dispatch.
-#include "screen_helpers.h"
+#include "file_manager.h"
 #include "zelmain.h"
 
 namespace fm {
 namespace {
 
-const char* const kAddSourceRow = "dodaj_novi_izvor";
 const char* const kRclone = "/usr/bin/rclone";
 
 void offer_network_source(const py::Call& c, const py::Ref& self) {
@@ -16,12 +15,12 @@ void offer_network_source(const py::Call& c, const py::Ref& self) {
                              tr(c, "It seems you do not have rclone library installed. Proceed with install? After "
                                    "install please restart enigma2."),
                              "question", true);
-        self.set_attr("popup_response1", py::str("install_rclone"));
+        ScreenState(self).set_pending_key(keys::kInstallRclone);
         return;
     }
     hostkit::centred_popup(self,
-                           {hostkit::translated_row(c, "Local network", "add_local_network_path", " (NFS/Samba)"),
-                            hostkit::translated_row(c, "Remote network", "add_remote_network_path",
+                           {hostkit::translated_row(c, "Local network", keys::kAddLocalSource, " (NFS/Samba)"),
+                            hostkit::translated_row(c, "Remote network", keys::kAddRemoteSource,
                                                     " (https, (s)ftp, WebDEV, mega...)")},
                            250);
 }
@@ -30,23 +29,20 @@ void offer_network_source(const py::Call& c, const py::Ref& self) {
 
 py::Ref ok(py::Call& c) {
     const py::Ref& self = c[0];
-    py::Ref filename = self.attr("ACTIVE_LIST").call("getFilename");
-    if (py::eq(filename, py::str(kAddSourceRow))) {
+    const ScreenState s(self);
+    if (py::eq(s.selected_name(), py::str(keys::kAddSourceRow))) {
         offer_network_source(c, self);
         return py::None();
     }
-    py::Ref source = self.attr("SOURCELIST");
+    py::Ref source = s.source();
     if (source.call("canDescent").truthy()) {
         source.call("descent");
         self.call("doRefresh");
-        self.call("start_animate", self.attr("ACTIVE_LIST").call("getFilename"));
-        if (self.attr("_TRUNCATE_PATH").truthy()) {
-            show_pane_folder(c, self, "list_right", "rightPath");
-            show_pane_folder(c, self, "list_left", "leftPath");
-        } else {
-            show_pane_folder(c, self, "list_left", "leftPath");
-            show_pane_folder(c, self, "list_right", "rightPath");
-        }
+        self.call("start_animate", s.selected_name());
+        // Fitted labels are measured right first; plain ones are set left first.
+        const bool fitted = self.attr("_TRUNCATE_PATH").truthy();
+        show_pane_folder(c, s, fitted ? Side::right : Side::left);
+        show_pane_folder(c, s, fitted ? Side::left : Side::right);
         return py::None();
     }
     self.call("onFileAction");

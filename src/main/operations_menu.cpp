@@ -14,20 +14,20 @@ struct RowDef {
     const char* suffix;
 };
 
-const RowDef kCopy{"Copy", "copy", ""};
-const RowDef kMove{"Move", "move", ""};
-const RowDef kDelete{"Delete", "delete", ""};
-const RowDef kRename{"Rename", "rename", ""};
-const RowDef kMakeNew{"Make new", "make_new", "..."};
-const RowDef kOpenText{"Open as Text", "open_as_text", ""};
-const RowDef kPermissions{"Set Permissions", "set_permission", "..."};
-const RowDef kSize{"Calculate Size", "calculate_folder_size", ""};
-const RowDef kRefresh{"Refresh", "refresh", ""};
-const RowDef kProperties{"Properties", "properties", ""};
-const RowDef kSettings{"Settings", "settings", ""};
-const RowDef kAbout{"About", "about", ""};
-const RowDef kEditSource{"Edit source", "edit_source", ""};
-const RowDef kRemoveSource{"Remove source", "remove_source", ""};
+const RowDef kCopy{"Copy", keys::kCopy, ""};
+const RowDef kMove{"Move", keys::kMove, ""};
+const RowDef kDelete{"Delete", keys::kDelete, ""};
+const RowDef kRename{"Rename", keys::kRename, ""};
+const RowDef kMakeNew{"Make new", keys::kMakeNew, "..."};
+const RowDef kOpenText{"Open as Text", keys::kOpenAsText, ""};
+const RowDef kPermissions{"Set Permissions", keys::kSetPermission, "..."};
+const RowDef kSize{"Calculate Size", keys::kFolderSize, ""};
+const RowDef kRefresh{"Refresh", keys::kRefresh, ""};
+const RowDef kProperties{"Properties", keys::kProperties, ""};
+const RowDef kSettings{"Settings", keys::kSettings, ""};
+const RowDef kAbout{"About", keys::kAbout, ""};
+const RowDef kEditSource{"Edit source", keys::kEditSource, ""};
+const RowDef kRemoveSource{"Remove source", keys::kRemoveSource, ""};
 const RowDef kSeparator{nullptr, nullptr, nullptr};
 
 using RowSet = std::vector<RowDef>;
@@ -57,11 +57,12 @@ void open_menu(const py::Call& c, const py::Ref& self, const RowSet& set, int po
 
 py::Ref Menu(py::Call& c) {
     const py::Ref& self = c[0];
-    py::Ref active = self.attr("ACTIVE_LIST");
-    py::Ref target = self.attr("TARGETLIST");
+    const ScreenState s(self);
+    py::Ref active = s.active();
+    py::Ref target = s.target();
 
     // The direction picture of a later copy or move, and where the list opens.
-    bool left_active = py::eq(active, self.item("list_left"));
+    bool left_active = py::eq(active, s.pane(Side::left));
     self.set_attr("png1", py::str(left_active ? "right.png" : "left.png"));
     int pos_left = left_active ? 150 : 1200;
 
@@ -97,7 +98,7 @@ py::Ref Menu(py::Call& c) {
         rows = &kFolderOtherOnDevices;
     else if (!active_folder.is_none() && other_folder.is_none() && index == 0)
         rows = &kFirstRowOtherOnDevices;
-    else if (py::eq(active.call("getFilename"), py::str("dodaj_novi_izvor")))
+    else if (py::eq(active.call("getFilename"), py::str(keys::kAddSourceRow)))
         rows = &kAddSourceRow;
     else if (active_folder.is_none())
         rows = &kDeviceList;

@@ -10,16 +10,6 @@ bool writable(const py::Call& c, const py::Ref& path) {
     return os.call("access", path, os.attr("W_OK")).truthy();
 }
 
-py::Ref entry_path(const py::Ref& pane) {
-    return py::add(pane.call("getCurrentDirectory"), pane.call("getFilename"));
-}
-
-py::Ref item_path(const py::Ref& self) {
-    py::Ref active = self.attr("ACTIVE_LIST");
-    if (self.attr("SOURCELIST").call("canDescent").truthy()) return active.call("getFilename");
-    return entry_path(active);
-}
-
 bool read_remotes(const py::Call& c, const py::Ref& self) {
     py::Ref path = c.global("_RCLONE_CONFIG");
     try {

@@ -2,7 +2,7 @@
 // box, pop-up list, file information, archive viewer). On the way in the browser's keys go off
 // before the dialog's come on and the dialog is shown last; on the way out the browser's keys
 // come back first and the dialog is hidden last. Nothing is checked or caught.
-#include "screen_helpers.h"
+#include "file_manager.h"
 #include "zelmain.h"
 
 namespace fm {
@@ -29,12 +29,12 @@ py::Ref stop(py::Call& c, const char* screen_map, const char* dialog_attr) {
 }  // namespace
 
 // (duration, title, message, ikona, red, YesNo)
-py::Ref ZELdialogStart(py::Call& c) { return start(c, "dialogactions", "cacheDialog", 1, 6); }
-py::Ref ZELdialogStop(py::Call& c) { return stop(c, "dialogactions", "cacheDialog"); }
+py::Ref ZELdialogStart(py::Call& c) { return start(c, "dialogactions", kBoxAttribute, 1, 6); }
+py::Ref ZELdialogStop(py::Call& c) { return stop(c, "dialogactions", kBoxAttribute); }
 
 // (rows, text_in_rows, height, width, pos_left, pos_top, width_offset)
-py::Ref ZELdialogPopUpMenuStart(py::Call& c) { return start(c, "dialog_popup_menu", "cacheDialogPopUP", 1, 7); }
-py::Ref ZELdialogPopUpMenuStop(py::Call& c) { return stop(c, "dialog_popup_menu", "cacheDialogPopUP"); }
+py::Ref ZELdialogPopUpMenuStart(py::Call& c) { return start(c, "dialog_popup_menu", kPopupAttribute, 1, 7); }
+py::Ref ZELdialogPopUpMenuStop(py::Call& c) { return stop(c, "dialog_popup_menu", kPopupAttribute); }
 
 // (filename, useWebInfo, extension)
 py::Ref ZELdialogFileInfoStart(py::Call& c) { return start(c, "dialog_file_info", "cacheDialogFileInfo", 1, 3); }

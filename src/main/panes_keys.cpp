@@ -1,39 +1,35 @@
 // The two panes of ZELmain: their roles (active/source and target), the cursor bar, the path
 // labels, the layout and close hooks, and the cursor and pane-switch keys.
-#include "screen_helpers.h"
+#include "file_manager.h"
 #include "zelmain.h"
 
 namespace fm {
 namespace {
 
-// Makes one pane active: cursor bar, roles, marquee and both path labels.
-void activate(const py::Call& c, bool left) {
-    const py::Ref& self = c[0];
-    py::Ref list_left = pane(self, "list_left");
-    py::Ref list_right = pane(self, "list_right");
+Side other_side(Side side) { return side == Side::left ? Side::right : Side::left; }
+
+// Makes one pane active: cursor bar, roles, marquee and both path labels (the active one first).
+void activate(const py::Call& c, Side side) {
+    const ScreenState s(c[0]);
+    py::Ref list_left = s.pane(Side::left);
+    py::Ref list_right = s.pane(Side::right);
+    const bool left = side == Side::left;
     list_left.call("selectionEnabled", left ? 1 : 0);
     list_right.call("selectionEnabled", left ? 0 : 1);
     const py::Ref& active = left ? list_left : list_right;
     const py::Ref& other = left ? list_right : list_left;
-    self.set_attr("SOURCELIST", active);
-    self.set_attr("TARGETLIST", other);
-    self.set_attr("ACTIVE_LIST", active);
-    self.set_attr("AKTIVNALISTA", py::str(left ? "left" : "right"));
-    self.call("start_animate", self.attr("ACTIVE_LIST").call("getFilename"));
-    if (left) {
-        show_pane_folder(c, self, "list_left", "leftPath");
-        show_pane_folder(c, self, "list_right", "rightPath");
-    } else {
-        show_pane_folder(c, self, "list_right", "rightPath");
-        show_pane_folder(c, self, "list_left", "leftPath");
-    }
+    s.set_roles(active, other, active);
+    s.set_active_side(side);
+    s.screen().call("start_animate", s.selected_name());
+    show_pane_folder(c, s, side);
+    show_pane_folder(c, s, other_side(side));
 }
 
 // Moves the cursor of the active pane, then restarts the marquee for the new row.
 py::Ref move_cursor(py::Call& c, const char* how) {
-    const py::Ref& self = c[0];
-    self.attr("ACTIVE_LIST").call(how);
-    self.call("start_animate", self.attr("ACTIVE_LIST").call("getFilename"));
+    const ScreenState s(c[0]);
+    s.active().call(how);
+    s.screen().call("start_animate", s.selected_name());
     return py::None();
 }
 
@@ -60,8 +56,9 @@ void save_pane_folders(const py::Call& c, const py::Ref& self) {
     if (!save.truthy()) return;
     py::Ref left = hostkit::setting(c, kSettingsSection, "LeftPath");
     py::Ref right = hostkit::setting(c, kSettingsSection, "RightPath");
-    right.call("setValue", pane(self, "list_right").call("getCurrentDirectory"));
-    left.call("setValue", pane(self, "list_left").call("getCurrentDirectory"));
+    const ScreenState s(self);
+    right.call("setValue", s.pane(Side::right).call("getCurrentDirectory"));
+    left.call("setValue", s.pane(Side::left).call("getCurrentDirectory"));
     left.call("save");
     right.call("save");
 }
@@ -79,18 +76,17 @@ void release_at_close(const py::Ref& self) {
 
 }  // namespace
 
-void show_pane_folder(const py::Call& c, const py::Ref& self, const char* pane_key, const char* label_key) {
-    py::Ref folder = pane(self, pane_key).call("getCurrentDirectory");
-    py::Ref label = self.item(label_key);
-    if (self.attr("_TRUNCATE_PATH").truthy()) folder = c.global("truncatePath")(folder, label);
+void show_pane_folder(const py::Call& c, const ScreenState& s, Side side) {
+    py::Ref folder = s.pane(side).call("getCurrentDirectory");
+    py::Ref label = s.path_label(side);
+    if (s.screen().attr("_TRUNCATE_PATH").truthy()) folder = c.global("truncatePath")(folder, label);
     label.call("setText", folder);
 }
 
 py::Ref layoutFinished(py::Call& c) {
     const py::Ref& self = c[0];
-    self.set_attr("SOURCELIST", pane(self, "list_left"));
-    self.set_attr("TARGETLIST", pane(self, "list_right"));
-    self.set_attr("ACTIVE_LIST", pane(self, "list_left"));
+    const ScreenState s(self);
+    s.set_roles(s.pane(Side::left), s.pane(Side::right), s.pane(Side::left));
     self.set_attr("png1", py::str("copy.png"));
     self.call("keyRight");
     self.call("keyLeft");
@@ -105,7 +101,7 @@ py::Ref layoutFinished(py::Call& c) {
         py::Ref message = join({tr(c, "For the best view of"), py::str(" "), c.global("_PLUGIN_NAME"), py::str(" "),
                                 tr(c, "please install some of FullHD skins")});
         // Shown over the browser without taking its keys; it hides itself after 7 seconds.
-        self.attr("cacheDialog").call("start", 7000, tr(c, "Skin Info"), message, "information", false);
+        s.box().call("start", 7000, tr(c, "Skin Info"), message, "information", false);
     }
     self.item("anim").attr("instance").call("hide");
     return py::None();
@@ -125,12 +121,12 @@ py::Ref onClose(py::Call& c) {
 }
 
 py::Ref keyLeft(py::Call& c) {
-    activate(c, true);
+    activate(c, Side::left);
     return py::None();
 }
 
 py::Ref keyRight(py::Call& c) {
-    activate(c, false);
+    activate(c, Side::right);
     return py::None();
 }
 

@@ -2,7 +2,7 @@
 // with ".../" (and, as a last resort, cutting the last component behind "..."). Widths are
 // measured by rendering the text in the very label that will show it. A failing step ends the
 // fitting: the path held at that moment is returned.
-#include "screen_helpers.h"
+#include "file_manager.h"
 #include "zelmain.h"
 
 namespace fm {

@@ -74,7 +74,7 @@ std::string command_for(const std::string& key, const std::string& p) {
 }  // namespace
 
 bool permission_key(const py::Call& c, const py::Ref& self, const std::string& key) {
-    if (key == "set_permission") {
+    if (key == keys::kSetPermission) {
         permissions_menu(c, self);
         return true;
     }
@@ -82,8 +82,9 @@ bool permission_key(const py::Call& c, const py::Ref& self, const std::string& k
     for (const auto& ch : kChanges) known = known || key == ch.key;
     if (!known) return false;
 
-    bool is_folder = self.attr("SOURCELIST").call("canDescent").truthy();
-    py::Ref path = item_path(self);
+    const ScreenState s(self);
+    bool is_folder = s.source().call("canDescent").truthy();
+    py::Ref path = s.item_path();
     self.set_attr("fajl_ili_folder", path);
     if (!writable(c, path)) {
         hostkit::error_box(c, self, "File or folder is read-only.");

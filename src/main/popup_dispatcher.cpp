@@ -12,13 +12,14 @@ namespace {
 constexpr long long kTextSizeLimit = 20971520;  // bigger text files are opened only after a question
 
 void open_as_text(const py::Call& c, const py::Ref& self) {
-    if (self.attr("SOURCELIST").call("canDescent").truthy()) return;  // a folder row
-    py::Ref path = ops::entry_path(self.attr("ACTIVE_LIST"));
+    const ScreenState s(self);
+    if (s.source().call("canDescent").truthy()) return;  // a folder row
+    py::Ref path = s.entry_path();
     self.set_attr("filename_to_open_as_text", path);
     long long size = 0;
     hostkit::ignore_errors([&] { size = c.global("os").call("stat", path).attr("st_size").as_long(); });
     if (size > kTextSizeLimit) {
-        self.set_attr("popup_response1", py::str("prevelik_file"));
+        s.set_pending_key(keys::kOpenBigText);
         hostkit::message_box(self, tr(c, "Confirm"),
                              join({tr(c, "This file is to big"), py::str(": "), self.call("human_size", size),
                                    py::str(". "), tr(c, "Are you sure? Your box may be blocked for a while")}),
@@ -30,13 +31,13 @@ void open_as_text(const py::Call& c, const py::Ref& self) {
 
 void make_new_menu(const py::Call& c, const py::Ref& self) {
     hostkit::centred_popup(self,
-                           {hostkit::translated_row(c, "New folder", "make_new_folder"),
-                            hostkit::translated_row(c, "New file", "make_new_file")},
+                           {hostkit::translated_row(c, "New folder", keys::kMakeNewFolder),
+                            hostkit::translated_row(c, "New file", keys::kMakeNewFile)},
                            200);
 }
 
 void make_new(const py::Call& c, const py::Ref& self, const char* start_method) {
-    if (!ops::writable(c, self.attr("SOURCELIST").call("getCurrentDirectory"))) {
+    if (!ops::writable(c, ScreenState(self).source().call("getCurrentDirectory"))) {
         hostkit::error_box(c, self, "Source folder is read-only.");
         return;
     }
@@ -44,7 +45,7 @@ void make_new(const py::Call& c, const py::Ref& self, const char* start_method) 
 }
 
 void edit_source(const py::Call& c, const py::Ref& self) {
-    py::Ref name = ops::third_field(self.attr("ACTIVE_LIST").call("getFilename"));
+    py::Ref name = ops::third_field(ScreenState(self).selected_name());
     bool made_here = false;
     // Values are taken as written (raw): a "%" in a password or path is no interpolation.
     hostkit::ignore_errors([&] {
@@ -62,7 +63,7 @@ void edit_source(const py::Call& c, const py::Ref& self) {
 }
 
 void run_script(const py::Call& c, const py::Ref& self) {
-    py::Ref path = ops::entry_path(self.attr("ACTIVE_LIST"));
+    py::Ref path = ScreenState(self).entry_path();
     self.set_attr("filename_to_run", path);
     py::Ref lower = path.call("lower");
     const char* program = nullptr;
@@ -86,71 +87,70 @@ void metadata_info(const py::Call& c, const py::Ref& self) {
         self.attr("session").call("open", c.global("ZELMediaInfo"), self.attr("filename_to_get_info"));
         return;
     }
-    self.set_attr("popup_response1", py::str("install_mediainfo"));
+    ScreenState(self).set_pending_key(keys::kInstallMediaInfo);
     hostkit::message_box(self, tr(c, "Information"),
                          tr(c, "It seems you do not have MediaInfo library installed. Proceed with install?"),
                          "question", true);
 }
 
-void extract_to(const py::Ref& self, const py::Ref& target) {
-    self.call("extract", ops::entry_path(self.attr("ACTIVE_LIST")), target);
-}
+void extract_to(const ScreenState& s, const py::Ref& target) { s.screen().call("extract", s.entry_path(), target); }
 
 }  // namespace
 
 py::Ref ZELdialogPopUpMenuResponse(py::Call& c) {
     const py::Ref& self = c[0];
-    py::Ref key_ref = self.attr("cacheDialogPopUP").call("response").item(static_cast<Py_ssize_t>(1)).call("lower");
-    self.set_attr("popup_response1", key_ref);
+    const ScreenState s(self);
+    py::Ref key_ref = s.popup().call("response").item(static_cast<Py_ssize_t>(1)).call("lower");
+    s.set_pending_key(key_ref);
     self.call("ZELdialogPopUpMenuStop");
     const std::string key = key_ref.str();
     py::Ref session = self.attr("session");
 
-    if (key == "open_as_text") {
+    if (key == keys::kOpenAsText) {
         open_as_text(c, self);
-    } else if (key == "make_new") {
+    } else if (key == keys::kMakeNew) {
         make_new_menu(c, self);
-    } else if (key == "make_new_folder") {
+    } else if (key == keys::kMakeNewFolder) {
         make_new(c, self, "mk_dir");
-    } else if (key == "make_new_file") {
+    } else if (key == keys::kMakeNewFile) {
         make_new(c, self, "mk_file");
-    } else if (key == "settings") {
+    } else if (key == keys::kSettings) {
         session.call("open", c.global("ZELconfig"));
-    } else if (key == "about") {
+    } else if (key == keys::kAbout) {
         self.call("About");
-    } else if (key == "refresh") {
+    } else if (key == keys::kRefresh) {
         self.call("doRefresh");
-    } else if (key == "properties") {
+    } else if (key == keys::kProperties) {
         self.call("Info");
-    } else if (key == "add_local_network_path") {
+    } else if (key == keys::kAddLocalSource) {
         session.call("open", c.global("AutoMountEdit"), "");
-    } else if (key == "add_remote_network_path") {
+    } else if (key == keys::kAddRemoteSource) {
         session.call("open", c.global("AddEditServices"));
         self.call("close");
-    } else if (key == "remove_source") {
+    } else if (key == keys::kRemoveSource) {
         hostkit::message_box(self, tr(c, "Confirm"),
                              join({tr(c, "Would you like to remove selected service?"), py::str("\n"),
                                    tr(c, "Warning - this action can't be undone!")}),
                              "question", true);
-    } else if (key == "edit_source") {
+    } else if (key == keys::kEditSource) {
         edit_source(c, self);
-    } else if (key == "run_script") {
+    } else if (key == keys::kRunScript) {
         run_script(c, self);
-    } else if (key == "get_regular_file_info") {
+    } else if (key == keys::kFileInfo) {
         self.call("ZELdialogFileInfoStart", self.attr("filename_to_get_info"), py::kw("useWebInfo", true),
                   py::kw("extension", self.attr("extension")));
-    } else if (key == "get_metadata_file_info") {
+    } else if (key == keys::kMediaInfo) {
         metadata_info(c, self);
-    } else if (key == "kompresija_preview_files") {
-        self.call("ZELdialogArchiverViewerStart", ops::entry_path(self.attr("ACTIVE_LIST")), py::kw("mode", "preview"));
-    } else if (key == "kompresija_extract_to_target_folder") {
-        extract_to(self, self.attr("TARGETLIST").call("getCurrentDirectory"));
-    } else if (key == "kompresija_extract_to_source_folder") {
-        extract_to(self, self.attr("ACTIVE_LIST").call("getCurrentDirectory"));
-    } else if (key == "kompresija_extract_to_tmp_folder") {
-        extract_to(self, py::str("/tmp/"));
-    } else if (key == "kompresija_extract_to_root_folder") {
-        extract_to(self, py::str("/"));
+    } else if (key == keys::kArchivePreview) {
+        self.call("ZELdialogArchiverViewerStart", s.entry_path(), py::kw("mode", "preview"));
+    } else if (key == keys::kExtractToTarget) {
+        extract_to(s, s.target().call("getCurrentDirectory"));
+    } else if (key == keys::kExtractToSource) {
+        extract_to(s, s.active().call("getCurrentDirectory"));
+    } else if (key == keys::kExtractToTmp) {
+        extract_to(s, py::str("/tmp/"));
+    } else if (key == keys::kExtractToRoot) {
+        extract_to(s, py::str("/"));
     } else if (!ops::permission_key(c, self, key)) {
         ops::transfer_group(c, self, key);
     }

@@ -3,7 +3,7 @@
 //
 // newRefresh and calculateSize run on worker threads. They only read the screen; every change
 // of the screen (pane refreshes, marquee, message boxes) is handed to the interface thread.
-#include "screen_helpers.h"
+#include "file_manager.h"
 #include "zelmain.h"
 
 #include <cmath>
@@ -56,9 +56,9 @@ void post_result_box(const py::Ref& self, const py::Ref& globals, py::Ref title,
 
 // doRefresh(self, seconds=1, auto_refresh=False): both panes read their folders again.
 py::Ref doRefresh(py::Call& c) {
-    const py::Ref& self = c[0];
-    self.item("list_right").call("refresh");
-    self.item("list_left").call("refresh");
+    const ScreenState s(c[0]);
+    s.pane(Side::right).call("refresh");
+    s.pane(Side::left).call("refresh");
     return py::None();
 }
 
@@ -80,9 +80,10 @@ py::Ref newRefresh(py::Call& c) {
     }
     py::Ref step = py::def(c.globals(), "newRefresh_done", "", [self](py::Call&) {
         if (!screen_is_open(self)) return py::None();
-        self.item("list_right").call("refresh");
-        self.item("list_left").call("refresh");
-        self.call("start_animate", self.attr("ACTIVE_LIST").call("getFilename"));
+        const ScreenState s(self);
+        s.pane(Side::right).call("refresh");
+        s.pane(Side::left).call("refresh");
+        self.call("start_animate", s.selected_name());
         return py::None();
     });
     py::post_to_ui(step);

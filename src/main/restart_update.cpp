@@ -1,6 +1,6 @@
 // ZELmain.restartMe, doCheckUpdate, askToUpdate and doUpdate: the yellow key's restart and the
 // self-update through the package manager.
-#include "screen_helpers.h"
+#include "file_manager.h"
 #include "zelmain.h"
 
 namespace fm {

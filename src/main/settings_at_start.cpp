@@ -1,7 +1,7 @@
 // Settings read while ZELmain is built: the cloud mount, the two start folders (checked against
 // the mount table and for existence) and whether the path labels are fitted; and the opening of
 // the plug-in's settings screen.
-#include "screen_helpers.h"
+#include "file_manager.h"
 #include "zelmain.h"
 
 namespace fm {

@@ -12,10 +12,10 @@ namespace {
 void ask_transfer(const py::Call& c, const py::Ref& self, const std::string& key) {
     py::Ref verb = tr(c, key.c_str());
     py::Ref warning = py::str("");
-    if (key == "move" || key == "delete") {
+    if (key == keys::kMove || key == keys::kDelete) {
         // The root of a mounted service is removed from the device list, not deleted or moved.
         // A file row gives its bare name, so the test looks at its full path.
-        py::Ref path = item_path(self);
+        py::Ref path = ScreenState(self).item_path();
         if (c.global("os").attr("path").call("ismount", path).truthy()) {
             hostkit::message_box(
                 self, tr(c, "Information"),
@@ -33,7 +33,7 @@ void ask_transfer(const py::Call& c, const py::Ref& self, const std::string& key
 }
 
 void folder_size(const py::Call& c, const py::Ref& self) {
-    self.set_attr("fajl_ili_folder", item_path(self));
+    self.set_attr("fajl_ili_folder", ScreenState(self).item_path());
     hostkit::message_box(self, tr(c, "Calculating"),
                          join({tr(c, "Please wait"), py::str("...\n"),
                                tr(c, "This may take some time if you running from the root folder or if it has a lot "
@@ -43,16 +43,17 @@ void folder_size(const py::Call& c, const py::Ref& self) {
 }
 
 void rename_start(const py::Call& c, const py::Ref& self) {
-    py::Ref source = self.attr("SOURCELIST");
+    const ScreenState s(self);
+    py::Ref source = s.source();
     if (!writable(c, source.call("getCurrentDirectory"))) {
         hostkit::error_box(c, self, "Source folder is read-only.");
         return;
     }
     py::Ref path;
     if (source.call("canDescent").truthy())
-        path = self.attr("ACTIVE_LIST").call("getFilename").call("rstrip", "/");
+        path = s.selected_name().call("rstrip", "/");
     else
-        path = entry_path(self.attr("ACTIVE_LIST"));
+        path = s.entry_path();
     self.set_attr("fajl_ili_folder", path);
     self.set_attr("temp_name", path.call("rpartition", "/").item(static_cast<Py_ssize_t>(2)));
     self.call("renameItem");
@@ -67,11 +68,11 @@ void transfer_group(const py::Call& c, const py::Ref& self, const std::string& k
                              "information");
         return;
     }
-    if (key == "copy" || key == "move" || key == "delete")
+    if (key == keys::kCopy || key == keys::kMove || key == keys::kDelete)
         ask_transfer(c, self, key);
-    else if (key == "calculate_folder_size")
+    else if (key == keys::kFolderSize)
         folder_size(c, self);
-    else if (key == "rename")
+    else if (key == keys::kRename)
         rename_start(c, self);
 }
 

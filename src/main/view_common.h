@@ -3,7 +3,7 @@
 #include <string>
 
 #include "pyglue.h"
-#include "screen_helpers.h"
+#include "file_manager.h"
 
 namespace fm::view {
 

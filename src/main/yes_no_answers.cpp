@@ -13,7 +13,7 @@ namespace {
 // True while the box on screen asks a Yes/No question. A message box that does not say what it
 // shows is taken as a question; the cleared pending key still keeps a repeat out.
 bool box_is_question(const py::Ref& self) {
-    py::Ref flag = self.attr("cacheDialog").attr_or("YesNo", py::None());
+    py::Ref flag = ScreenState(self).box().attr_or("YesNo", py::None());
     return flag.is_none() || flag.truthy();
 }
 
@@ -28,7 +28,7 @@ void replace_file(const py::Ref& path, const py::Ref& parser) {
 // Removes the remote of the selected device-list row: unmounts it, takes its section out of the
 // shared reader and out of the remotes file, then refreshes the panes and closes the box.
 void remove_source(const py::Call& c, const py::Ref& self) {
-    py::Ref name = self.attr("ACTIVE_LIST").call("getFilename");
+    py::Ref name = ScreenState(self).selected_name();
     c.global("rCloud").call("unmount", name);
 
     py::Ref path = c.global("_RCLONE_CONFIG");
@@ -73,12 +73,13 @@ void install(const py::Call& c, const py::Ref& self, const py::Ref& package) {
 // Copy, move or delete after "yes": the folders are tested for write permission, then the job
 // goes to the transfer worker with the refresh waiter started first.
 void transfer(const py::Call& c, const py::Ref& self, const std::string& key) {
-    py::Ref source_folder = self.attr("SOURCELIST").call("getCurrentDirectory");
-    py::Ref target_folder = self.attr("TARGETLIST").call("getCurrentDirectory");
+    const ScreenState s(self);
+    py::Ref source_folder = s.source().call("getCurrentDirectory");
+    py::Ref target_folder = s.target().call("getCurrentDirectory");
     const char* refusal = nullptr;
-    if (key == "copy") {
+    if (key == keys::kCopy) {
         if (!ops::writable(c, target_folder)) refusal = "Destination folder is read-only.";
-    } else if (key == "move") {
+    } else if (key == keys::kMove) {
         if (!ops::writable(c, target_folder) || !ops::writable(c, source_folder))
             refusal = "Source or destination folder is read-only.";
     } else if (!ops::writable(c, source_folder)) {
@@ -89,12 +90,11 @@ void transfer(const py::Call& c, const py::Ref& self, const std::string& key) {
         return;
     }
     std::string kind = key;
-    if (self.attr("ACTIVE_LIST").call("canDescent").truthy()) kind += "_folder";
+    if (s.active().call("canDescent").truthy()) kind += "_folder";
 
     py::start_worker(c.globals(), "refresh", [self](py::Call&) -> py::Ref { return self.call("newRefresh"); });
     self.attr("cacheDialogDownload")
-        .call("start", source_folder, target_folder, self.attr("ACTIVE_LIST").call("getFilename"), kind,
-              self.attr("png1"));
+        .call("start", source_folder, target_folder, s.selected_name(), kind, self.attr("png1"));
     self.call("ZELdialogStop");
 }
 
@@ -102,28 +102,29 @@ void transfer(const py::Call& c, const py::Ref& self, const std::string& key) {
 
 py::Ref ZELdialogResponse(py::Call& c) {
     const py::Ref& self = c[0];
-    std::string answer = self.attr("cacheDialog").call("response").call("lower").str();
+    const ScreenState s(self);
+    std::string answer = s.box().call("response").call("lower").str();
     if (answer != "yes" || !box_is_question(self)) {
         self.call("ZELdialogStop");
         return py::None();
     }
-    py::Ref pending = self.attr_or("popup_response1", py::None());
+    py::Ref pending = s.pending_key();
     const std::string key = pending.is_none() ? std::string() : pending.str();
     // The key is handled now, whatever comes of it.
-    if (!pending.is_none()) self.set_attr("popup_response1", py::str(""));
+    if (!pending.is_none()) s.clear_pending_key();
 
-    if (key == "remove_source") {
+    if (key == keys::kRemoveSource) {
         remove_source(c, self);
-    } else if (key == "prevelik_file") {
+    } else if (key == keys::kOpenBigText) {
         self.attr("session").call("open", c.global("ZELPreviewTextFile"), self.attr("filename_to_open_as_text"));
         self.call("ZELdialogStop");
-    } else if (key == "install_rclone") {
+    } else if (key == keys::kInstallRclone) {
         install(c, self, py::str("rclone"));
-    } else if (key == "install_mediainfo") {
+    } else if (key == keys::kInstallMediaInfo) {
         install(c, self, py::str("mediainfo"));
-    } else if (key == "install_ipk") {
+    } else if (key == keys::kInstallPackage) {
         install(c, self, py::str(py::shell_quote(self.attr("ipk").as_text())));
-    } else if (key == "copy" || key == "move" || key == "delete") {
+    } else if (key == keys::kCopy || key == keys::kMove || key == keys::kDelete) {
         transfer(c, self, key);
     } else {
         self.call("ZELdialogStop");

@@ -2,6 +2,7 @@
 // (c[0] is the screen object, then the parameters in the order of the method's signature) and
 // module-level names are read through c.global(...), when used.
 #pragma once
+#include "file_manager.h"
 #include "hostkit.h"
 #include "pyglue.h"
 
@@ -99,9 +100,9 @@ extern const size_t kOverlayCount;
 // Module function truncatePath(path, label).
 py::Ref truncatePath(py::Call&);
 
-// Sets a path label to its pane's folder: fitted to the label by truncatePath when the screen's
-// _TRUNCATE_PATH says so, else as the pane gives it (none on the device list).
-void show_pane_folder(const py::Call& c, const py::Ref& self, const char* pane_key, const char* label_key);
+// Sets the path label of a side to its pane's folder: fitted to the label by truncatePath when
+// the screen's _TRUNCATE_PATH says so, else as the pane gives it (none on the device list).
+void show_pane_folder(const py::Call& c, const ScreenState& s, Side side);
 
 // Stops the name marquee's step timer, when one has been made.
 void stop_marquee_timer(const py::Ref& self);
