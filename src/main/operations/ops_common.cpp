@@ -1,5 +1,5 @@
 // Helpers shared by the file operations of ZELmain.
-#include "ops_common.h"
+#include "operations.h"
 
 namespace fm {
 namespace ops {

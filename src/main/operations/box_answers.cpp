@@ -3,7 +3,7 @@
 // installing a package, or handing a copy, move or delete to the transfer worker. OK on an error,
 // information or busy box only closes it, and a handled key is cleared, so that no later OK can
 // repeat an earlier delete, move or install.
-#include "ops_common.h"
+#include "operations.h"
 #include "zelmain.h"
 
 namespace fm {

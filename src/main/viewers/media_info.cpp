@@ -4,7 +4,7 @@
 // HTML, XML or text report next to the file, or into "/tmp" for network addresses.
 #include <string>
 
-#include "view_common.h"
+#include "viewers.h"
 #include "zelmain.h"
 
 namespace fm {

@@ -9,8 +9,8 @@
 // only returns to the lines: only the answer to the save question writes the file.
 #include <string>
 
-#include "view_common.h"
-#include "view_text_file.h"
+#include "viewers.h"
+#include "text_encoding.h"
 #include "zelmain.h"
 
 namespace fm {

@@ -1,6 +1,6 @@
-#include "view_text_file.h"
+#include "text_encoding.h"
 
-#include "view_common.h"
+#include "viewers.h"
 
 namespace fm::view {
 

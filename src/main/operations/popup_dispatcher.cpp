@@ -1,7 +1,7 @@
 // ZELdialogPopUpMenuResponse: OK in the pop-up list. Every pop-up of the file manager ends here;
 // the chosen row's key (lower-cased) is stored as the pending key, the list is hidden, and the
 // key is carried out at once or after a Yes/No question (ZELdialogResponse).
-#include "ops_common.h"
+#include "operations.h"
 #include "ops_dispatch.h"
 #include "zelmain.h"
 

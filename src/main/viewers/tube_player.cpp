@@ -1,6 +1,6 @@
 // TubePlayer: the host's movie player with its own cancel and stop keys; it closes at the end
 // of the stream and has no movie list.
-#include "view_common.h"
+#include "viewers.h"
 #include "zelmain.h"
 
 namespace fm {

@@ -1,7 +1,7 @@
 // Menu: the operations pop-up of the menu key. The rows depend on where the cursor stands (device
 // list or folder, first row or below it, the add-source row, a mounted cloud remote) and on what
 // the other pane shows; the choice goes to ZELdialogPopUpMenuResponse.
-#include "ops_common.h"
+#include "operations.h"
 #include "zelmain.h"
 
 namespace fm {

@@ -5,7 +5,7 @@
 // centred on the 1920 x 1080 screen.
 #include <string>
 
-#include "view_common.h"
+#include "viewers.h"
 #include "zelmain.h"
 
 namespace fm {

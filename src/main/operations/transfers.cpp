@@ -1,7 +1,7 @@
 // The transfer group of the pop-up dispatcher: refused while the transfer worker is busy; copy,
 // move and delete are asked first (ZELdialogResponse hands them to the worker after "yes"), the
 // folder size is measured in a worker thread, and a rename opens the keyboard.
-#include "ops_common.h"
+#include "operations.h"
 #include "ops_dispatch.h"
 #include "zelmain.h"
 

@@ -1,7 +1,7 @@
 // Rename, new folder and new file: each opens the host's keyboard and acts on the entered name in
 // the active pane's folder when it returns. None of them replaces or empties an existing entry:
 // the rename refuses to replace, and the folder and file are created exclusively.
-#include "ops_common.h"
+#include "operations.h"
 #include "zelmain.h"
 
 #include <cerrno>

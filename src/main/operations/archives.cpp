@@ -4,7 +4,7 @@
 //
 // The console does not tell its finished callback whether the command succeeded, so the script
 // writes the command's exit status into a private temporary file that run_after reads.
-#include "ops_common.h"
+#include "operations.h"
 #include "zelmain.h"
 
 namespace fm {

@@ -1,7 +1,7 @@
 // Permissions and ownership of the selected file or folder, recursively, with one shell command
 // run through execute. Refused for items the process may not write to, and for paths that lie
 // on a cloud remote of the remotes file (one of the path's folders carries a remote's name).
-#include "ops_common.h"
+#include "operations.h"
 #include "ops_dispatch.h"
 #include "zelmain.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "view_common.h"
+#include "viewers.h"
 #include "zelmain.h"
 
 namespace fm {
