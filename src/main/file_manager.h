@@ -33,6 +33,10 @@ inline void console(const py::Call& c, std::initializer_list<py::Ref> parts) {
     hostkit::console_line(c.global("_PLUGIN_NAME"), parts);
 }
 
+// Adds ZELmain's methods to the class being built, in the class's order
+// (zelmain_method_table.cpp).
+void add_zelmain_methods(py::ClassBuilder& cls);
+
 // The action keys of the pop-up rows, and the pending keys that a Yes/No box carries out on
 // "yes", each named once for the place that sets it and the place that reads it.
 namespace keys {

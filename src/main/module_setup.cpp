@@ -5,8 +5,9 @@
 // reader config_INI, the desktop width size_width, the five screen classes (each reading its
 // layout file when it is created) and truncatePath. Any failing step fails the import with its
 // error; nothing is retried or skipped.
+#include "browser/browser.h"
 #include "file_manager.h"
-#include "zelmain.h"
+#include "viewers/viewers.h"
 
 namespace fm {
 namespace {
@@ -102,34 +103,34 @@ void setup(const py::Ref& module) {
         // The class statement of ZELmain prints the line about the desktop width.
         hostkit::print_skin_width_line(g.item("_PLUGIN_NAME"), g.item("size_width").as_long());
         add_layout(cls, g, "/skin/zelmain_1080.xml");
-        hostkit::add_methods(cls, kZELmainMethods, kZELmainMethodCount);
+        add_zelmain_methods(cls);
         g.set_item("ZELmain", cls.build());
     }
     {
         py::ClassBuilder cls(g, "ZELPreviewTextFile", {g.item("Screen")});
         add_layout(cls, g, "/skin/zelpreviewtext_1080.xml");
-        add_text_viewer_methods(cls);
+        viewers::add_text_viewer_methods(cls);
         g.set_item("ZELPreviewTextFile", cls.build());
     }
     {
         py::ClassBuilder cls(g, "ZELPreviewImageFile", {g.item("Screen")});
         add_layout(cls, g, "/skin/zelpreviewimage_1080.xml");
-        add_image_viewer_methods(cls);
+        viewers::add_picture_viewer_methods(cls);
         g.set_item("ZELPreviewImageFile", cls.build());
     }
     {
         py::ClassBuilder cls(g, "TubePlayer", {g.item("MoviePlayer")});
-        add_tube_player_methods(cls);
+        viewers::add_tube_player_methods(cls);
         g.set_item("TubePlayer", cls.build());
     }
     {
         // This one layout name has no "/" of its own before "skin".
         py::ClassBuilder cls(g, "ZELMediaInfo", {g.item("Screen")});
         add_layout(cls, g, "skin/zelmediainfo_1080.xml");
-        add_media_info_methods(cls);
+        viewers::add_media_info_methods(cls);
         g.set_item("ZELMediaInfo", cls.build());
     }
-    g.set_item("truncatePath", py::def(g, "truncatePath", "path, label", fm::truncatePath));
+    g.set_item("truncatePath", py::def(g, "truncatePath", "path, label", browser::truncatePath));
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // Construction of the file manager's screen ZELmain: key maps, panes, widgets, hooks and the
 // overlay dialogs, in this order. Nothing is caught: a failing step fails the construction.
-#include "file_manager.h"
-#include "zelmain.h"
+#include "browser.h"
 
-namespace fm {
+namespace fm::browser {
 namespace {
 
 py::Ref make_pane(const py::Call& c, const py::Ref& start_folder) {
@@ -85,4 +84,4 @@ py::Ref ZELmain_init(py::Call& c) {
     return py::None();
 }
 
-}  // namespace fm
+}  // namespace fm::browser

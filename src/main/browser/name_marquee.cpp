@@ -1,10 +1,9 @@
 // The name marquee: when the selected row's name is too long for the row, the label `anim` is
 // laid over the row and, after 0.8 seconds, the name scrolls through it one character every
 // 80 ms, followed by ten blanks, in a loop. Each start ends the previous marquee.
-#include "file_manager.h"
-#include "zelmain.h"
+#include "browser.h"
 
-namespace fm {
+namespace fm::browser {
 namespace {
 
 constexpr long long kFolderLimit = 50;  // an enterable folder row
@@ -120,4 +119,4 @@ py::Ref animate_text(py::Call& c) {
     return py::None();
 }
 
-}  // namespace fm
+}  // namespace fm::browser

@@ -1,10 +1,9 @@
 // The OK key of the browser: on the device list's add-source row it offers a network source
 // (or the rclone install first), on a folder it descends, and on a file it hands over to the
 // file-type dispatch.
-#include "file_manager.h"
-#include "zelmain.h"
+#include "browser.h"
 
-namespace fm {
+namespace fm::browser {
 namespace {
 
 const char* const kRclone = "/usr/bin/rclone";
@@ -49,4 +48,4 @@ py::Ref ok(py::Call& c) {
     return py::None();
 }
 
-}  // namespace fm
+}  // namespace fm::browser

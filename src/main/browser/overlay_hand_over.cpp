@@ -2,10 +2,9 @@
 // box, pop-up list, file information, archive viewer). On the way in the browser's keys go off
 // before the dialog's come on and the dialog is shown last; on the way out the browser's keys
 // come back first and the dialog is hidden last. Nothing is checked or caught.
-#include "file_manager.h"
-#include "zelmain.h"
+#include "browser.h"
 
-namespace fm {
+namespace fm::browser {
 namespace {
 
 py::Ref start(py::Call& c, const char* screen_map, const char* dialog_attr, size_t first, size_t count) {
@@ -48,4 +47,4 @@ py::Ref ZELdialogArchiverViewerStop(py::Call& c) {
     return stop(c, "dialog_archive_viewer", "cacheDialogArchiverViewer");
 }
 
-}  // namespace fm
+}  // namespace fm::browser

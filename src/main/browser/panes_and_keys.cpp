@@ -1,9 +1,8 @@
 // The two panes of ZELmain: their roles (active/source and target), the cursor bar, the path
 // labels, the layout and close hooks, and the cursor and pane-switch keys.
-#include "file_manager.h"
-#include "zelmain.h"
+#include "browser.h"
 
-namespace fm {
+namespace fm::browser {
 namespace {
 
 Side other_side(Side side) { return side == Side::left ? Side::right : Side::left; }
@@ -135,4 +134,4 @@ py::Ref keyDown(py::Call& c) { return move_cursor(c, "down"); }
 py::Ref pageUp(py::Call& c) { return move_cursor(c, "pageUp"); }
 py::Ref pageDown(py::Call& c) { return move_cursor(c, "pageDown"); }
 
-}  // namespace fm
+}  // namespace fm::browser

@@ -2,10 +2,9 @@
 // with ".../" (and, as a last resort, cutting the last component behind "..."). Widths are
 // measured by rendering the text in the very label that will show it. A failing step ends the
 // fitting: the path held at that moment is returned.
-#include "file_manager.h"
-#include "zelmain.h"
+#include "browser.h"
 
-namespace fm {
+namespace fm::browser {
 namespace {
 
 std::string repeat(const std::string& s, long long times) {
@@ -62,4 +61,4 @@ py::Ref truncatePath(py::Call& c) {
     return path;
 }
 
-}  // namespace fm
+}  // namespace fm::browser

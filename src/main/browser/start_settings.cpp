@@ -1,10 +1,9 @@
 // Settings read while ZELmain is built: the cloud mount, the two start folders (checked against
 // the mount table and for existence) and whether the path labels are fitted; and the opening of
 // the plug-in's settings screen.
-#include "file_manager.h"
-#include "zelmain.h"
+#include "browser.h"
 
-namespace fm {
+namespace fm::browser {
 namespace {
 
 // Folders under these areas must lie on a file system mounted there.
@@ -88,4 +87,4 @@ py::Ref config(py::Call& c) {
     return py::None();
 }
 
-}  // namespace fm
+}  // namespace fm::browser

@@ -1,8 +1,7 @@
 // ZELmain.cancel, About, getPluginVersion and Info: the EXIT, blue and info keys.
-#include "file_manager.h"
-#include "zelmain.h"
+#include "operations.h"
 
-namespace fm {
+namespace fm::operations {
 
 namespace {
 
@@ -87,4 +86,4 @@ py::Ref Info(py::Call& c) {
     return py::None();
 }
 
-}  // namespace fm
+}  // namespace fm::operations

@@ -5,9 +5,8 @@
 // The console does not tell its finished callback whether the command succeeded, so the script
 // writes the command's exit status into a private temporary file that run_after reads.
 #include "operations.h"
-#include "zelmain.h"
 
-namespace fm {
+namespace fm::operations {
 namespace {
 
 
@@ -98,4 +97,4 @@ py::Ref run_after(py::Call& c) {
     return py::None();
 }
 
-}  // namespace fm
+}  // namespace fm::operations

@@ -4,9 +4,8 @@
 // information or busy box only closes it, and a handled key is cleared, so that no later OK can
 // repeat an earlier delete, move or install.
 #include "operations.h"
-#include "zelmain.h"
 
-namespace fm {
+namespace fm::operations {
 namespace {
 
 
@@ -34,7 +33,7 @@ void remove_source(const py::Call& c, const py::Ref& self) {
     py::Ref path = c.global("_RCLONE_CONFIG");
     py::Ref failure;  // the error text of a failed rewrite
     try {
-        py::Ref section = ops::third_field(name);
+        py::Ref section = third_field(name);
         if (c.global("os").attr("path").call("isfile", path).truthy()) {
             // The file is rewritten from what it holds now, less the section: sections that the
             // shared reader still remembers from earlier readings are not brought back. Values
@@ -78,11 +77,11 @@ void transfer(const py::Call& c, const py::Ref& self, const std::string& key) {
     py::Ref target_folder = s.target().call("getCurrentDirectory");
     const char* refusal = nullptr;
     if (key == keys::kCopy) {
-        if (!ops::writable(c, target_folder)) refusal = "Destination folder is read-only.";
+        if (!writable(c, target_folder)) refusal = "Destination folder is read-only.";
     } else if (key == keys::kMove) {
-        if (!ops::writable(c, target_folder) || !ops::writable(c, source_folder))
+        if (!writable(c, target_folder) || !writable(c, source_folder))
             refusal = "Source or destination folder is read-only.";
-    } else if (!ops::writable(c, source_folder)) {
+    } else if (!writable(c, source_folder)) {
         refusal = "Source folder is read-only.";
     }
     if (refusal) {
@@ -132,4 +131,4 @@ py::Ref ZELdialogResponse(py::Call& c) {
     return py::None();
 }
 
-}  // namespace fm
+}  // namespace fm::operations

@@ -2,9 +2,8 @@
 // list or folder, first row or below it, the add-source row, a mounted cloud remote) and on what
 // the other pane shows; the choice goes to ZELdialogPopUpMenuResponse.
 #include "operations.h"
-#include "zelmain.h"
 
-namespace fm {
+namespace fm::operations {
 namespace {
 
 
@@ -73,12 +72,12 @@ py::Ref Menu(py::Call& c) {
     // A mounted cloud remote on the device list: its name is the second folder level of the row.
     py::Ref remotes = c.global("_RCLONE_CONFIG");
     if (c.global("fileExists")(remotes).truthy()) {
-        if (!ops::read_remotes(c, self)) return py::None();
+        if (!read_remotes(c, self)) return py::None();
         std::vector<py::Ref> sections = c.global("config_INI").call("sections").to_vector();
         if (!sections.empty()) {
             bool is_remote = false;
             hostkit::ignore_errors([&] {
-                std::string field = ops::third_field(active.call("getFilename")).str();
+                std::string field = third_field(active.call("getFilename")).str();
                 for (const auto& s : sections) {
                     if (active_folder.is_none() && s.str() == field) {
                         is_remote = true;
@@ -110,4 +109,4 @@ py::Ref Menu(py::Call& c) {
     return py::None();
 }
 
-}  // namespace fm
+}  // namespace fm::operations

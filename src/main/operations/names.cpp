@@ -2,14 +2,13 @@
 // the active pane's folder when it returns. None of them replaces or empties an existing entry:
 // the rename refuses to replace, and the folder and file are created exclusively.
 #include "operations.h"
-#include "zelmain.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace fm {
+namespace fm::operations {
 namespace {
 
 
@@ -152,4 +151,4 @@ py::Ref makeFileReturn(py::Call& c) {
     return py::None();
 }
 
-}  // namespace fm
+}  // namespace fm::operations

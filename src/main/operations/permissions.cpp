@@ -2,11 +2,8 @@
 // run through execute. Refused for items the process may not write to, and for paths that lie
 // on a cloud remote of the remotes file (one of the path's folders carries a remote's name).
 #include "operations.h"
-#include "ops_dispatch.h"
-#include "zelmain.h"
 
-namespace fm {
-namespace ops {
+namespace fm::operations {
 namespace {
 
 struct Change {
@@ -96,5 +93,4 @@ bool permission_key(const py::Call& c, const py::Ref& self, const std::string& k
     return true;
 }
 
-}  // namespace ops
-}  // namespace fm
+}  // namespace fm::operations

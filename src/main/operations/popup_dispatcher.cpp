@@ -2,10 +2,8 @@
 // the chosen row's key (lower-cased) is stored as the pending key, the list is hidden, and the
 // key is carried out at once or after a Yes/No question (ZELdialogResponse).
 #include "operations.h"
-#include "ops_dispatch.h"
-#include "zelmain.h"
 
-namespace fm {
+namespace fm::operations {
 namespace {
 
 
@@ -37,7 +35,7 @@ void make_new_menu(const py::Call& c, const py::Ref& self) {
 }
 
 void make_new(const py::Call& c, const py::Ref& self, const char* start_method) {
-    if (!ops::writable(c, ScreenState(self).source().call("getCurrentDirectory"))) {
+    if (!writable(c, ScreenState(self).source().call("getCurrentDirectory"))) {
         hostkit::error_box(c, self, "Source folder is read-only.");
         return;
     }
@@ -45,7 +43,7 @@ void make_new(const py::Call& c, const py::Ref& self, const char* start_method) 
 }
 
 void edit_source(const py::Call& c, const py::Ref& self) {
-    py::Ref name = ops::third_field(ScreenState(self).selected_name());
+    py::Ref name = third_field(ScreenState(self).selected_name());
     bool made_here = false;
     // Values are taken as written (raw): a "%" in a password or path is no interpolation.
     hostkit::ignore_errors([&] {
@@ -151,10 +149,10 @@ py::Ref ZELdialogPopUpMenuResponse(py::Call& c) {
         extract_to(s, py::str("/tmp/"));
     } else if (key == keys::kExtractToRoot) {
         extract_to(s, py::str("/"));
-    } else if (!ops::permission_key(c, self, key)) {
-        ops::transfer_group(c, self, key);
+    } else if (!permission_key(c, self, key)) {
+        transfer_group(c, self, key);
     }
     return py::None();
 }
 
-}  // namespace fm
+}  // namespace fm::operations

@@ -1,14 +1,14 @@
-// ZELmain.doRefresh, ZELmain.newRefresh and ZELmain.calculateSize: re-reading both panes, the
-// refresh waiter that follows a transfer, and the folder-size worker.
+// ZELmain.doRefresh, newRefresh, calculateSize and human_size: re-reading both panes, the
+// refresh waiter that follows a transfer, the folder-size worker and the size text of the
+// big-file question.
 //
 // newRefresh and calculateSize run on worker threads. They only read the screen; every change
 // of the screen (pane refreshes, marquee, message boxes) is handed to the interface thread.
-#include "file_manager.h"
-#include "zelmain.h"
+#include "operations.h"
 
 #include <cmath>
 
-namespace fm {
+namespace fm::operations {
 
 namespace {
 
@@ -118,4 +118,27 @@ py::Ref calculateSize(py::Call& c) {
     return py::None();
 }
 
-}  // namespace fm
+// human_size(self, n, pow=0, b=1024, u='B', pre=['', 'Ki', ... 'Yi']): the arithmetic and the
+// formatting are Python's own ("{:,.1f}" rounding and grouping included).
+py::Ref human_size(py::Call& c) {
+    const py::Ref& n = c[1];
+    const py::Ref& pw = c[2];
+    const py::Ref& b = c[3];
+    const py::Ref& u = c[4];
+    const py::Ref& pre = c[5];
+
+    // m = n * b ** pow
+    py::Ref m = py::Ref::steal(PyNumber_Multiply(n.get(), py::Ref::steal(PyNumber_Power(b.get(), pw.get(), Py_None)).get()));
+    // e = min(int(log(max(m, 1), b)), len(pre) - 1)
+    py::Ref lg = c.global("log")(py::builtin("max")(m, 1), b);
+    long long e = py::builtin("int")(lg).as_long();
+    long long last = static_cast<long long>(pre.len()) - 1;
+    if (e > last) e = last;
+    int decimals = e == 0 ? 0 : 1;
+    // value = m / b ** float(e)
+    py::Ref divisor = py::Ref::steal(PyNumber_Power(b.get(), py::floating(static_cast<double>(e)).get(), Py_None));
+    py::Ref value = py::Ref::steal(PyNumber_TrueDivide(m.get(), divisor.get()));
+    return py::str("{0:,.{1}f} {2}{3}").call("format", value, decimals, pre.item(static_cast<Py_ssize_t>(e)), u);
+}
+
+}  // namespace fm::operations

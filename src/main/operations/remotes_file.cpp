@@ -1,13 +1,13 @@
-// ZELmain.writeNivrarCloud and ZELmain._ensure_rclone_fuse: the cloud-remotes file with the two
-// read-only remotes of the image server, and the fusermount3 name that newer rclone looks for.
-#include "file_manager.h"
-#include "zelmain.h"
+// The cloud-remotes file of rclone: ZELmain.writeNivrarCloud writes it with the two read-only
+// remotes of the image server, the operations read it into the shared reader config_INI, and
+// ZELmain._ensure_rclone_fuse makes the fusermount3 name that newer rclone looks for.
+#include "operations.h"
 
 #ifndef ZEL_IMAGE_SERVER_HOST
 #define ZEL_IMAGE_SERVER_HOST "images.nivra.example"
 #endif
 
-namespace fm {
+namespace fm::operations {
 
 namespace {
 
@@ -101,4 +101,21 @@ py::Ref ensure_rclone_fuse(py::Call& c) {
     return py::None();
 }
 
-}  // namespace fm
+bool read_remotes(const py::Call& c, const py::Ref& self) {
+    py::Ref path = c.global("_RCLONE_CONFIG");
+    try {
+        c.global("config_INI").call("read", path);
+        return true;
+    } catch (const py::Error& e) {
+        // A file that the INI reader cannot parse (no section header, a broken line, a
+        // repeated section, bytes that are not text): the user is told instead of the key
+        // doing nothing. The sections read before stay in the reader.
+        hostkit::error_box_text(
+            c, self, join({tr(c, "The remotes file can't be read."), py::str("\n"), hostkit::error_text(e)}));
+        return false;
+    }
+}
+
+py::Ref third_field(const py::Ref& name) { return name.call("split", "/").item(static_cast<Py_ssize_t>(2)); }
+
+}  // namespace fm::operations

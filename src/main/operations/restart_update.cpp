@@ -1,9 +1,8 @@
 // ZELmain.restartMe, doCheckUpdate, askToUpdate and doUpdate: the yellow key's restart and the
 // self-update through the package manager.
-#include "file_manager.h"
-#include "zelmain.h"
+#include "operations.h"
 
-namespace fm {
+namespace fm::operations {
 
 namespace {
 
@@ -83,4 +82,4 @@ py::Ref doUpdate(py::Call& c) {
     return py::None();
 }
 
-}  // namespace fm
+}  // namespace fm::operations

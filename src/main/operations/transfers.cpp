@@ -2,11 +2,8 @@
 // move and delete are asked first (ZELdialogResponse hands them to the worker after "yes"), the
 // folder size is measured in a worker thread, and a rename opens the keyboard.
 #include "operations.h"
-#include "ops_dispatch.h"
-#include "zelmain.h"
 
-namespace fm {
-namespace ops {
+namespace fm::operations {
 namespace {
 
 void ask_transfer(const py::Call& c, const py::Ref& self, const std::string& key) {
@@ -76,5 +73,4 @@ void transfer_group(const py::Call& c, const py::Ref& self, const std::string& k
         rename_start(c, self);
 }
 
-}  // namespace ops
-}  // namespace fm
+}  // namespace fm::operations

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "viewers.h"
-#include "zelmain.h"
 
-namespace fm {
+namespace fm::viewers {
 
 namespace {
 
@@ -178,4 +177,4 @@ py::Ref which_player(py::Call& c) {
     return type;
 }
 
-}  // namespace fm
+}  // namespace fm::viewers

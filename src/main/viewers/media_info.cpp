@@ -5,11 +5,9 @@
 #include <string>
 
 #include "viewers.h"
-#include "zelmain.h"
 
-namespace fm {
+namespace fm::viewers {
 
-namespace media_view {
 namespace {
 
 
@@ -143,21 +141,23 @@ py::Ref pageDown(py::Call& c) {
 // password: the console shows them masked ("http://***@host/x").
 py::Ref execute(py::Call& c) { return hostkit::execute(c[1], hostkit::CommandEcho::credentials_masked); }
 
+// The class's methods in the order the class defines them.
+const hostkit::MethodRow kMethods[] = {
+    {"__init__", "self, session, movie_path_filename", init},
+    {"layoutFinished", "self", layoutFinished},
+    {"layoutFinished2", "self, outputfile=''", layoutFinished2},
+    {"dajInfo", "self, outputfile=None", dajInfo},
+    {"ToHtml", "self", toHtml},
+    {"ToXml", "self", toXml},
+    {"ToTxt", "self", toTxt},
+    {"cancel", "self", cancel},
+    {"pageUp", "self", pageUp},
+    {"pageDown", "self", pageDown},
+    {"execute", "self, cmd", execute},
+};
+
 }  // namespace
-}  // namespace media_view
 
-void add_media_info_methods(py::ClassBuilder& cls) {
-    cls.def("__init__", "self, session, movie_path_filename", media_view::init)
-        .def("layoutFinished", "self", media_view::layoutFinished)
-        .def("layoutFinished2", "self, outputfile=''", media_view::layoutFinished2)
-        .def("dajInfo", "self, outputfile=None", media_view::dajInfo)
-        .def("ToHtml", "self", media_view::toHtml)
-        .def("ToXml", "self", media_view::toXml)
-        .def("ToTxt", "self", media_view::toTxt)
-        .def("cancel", "self", media_view::cancel)
-        .def("pageUp", "self", media_view::pageUp)
-        .def("pageDown", "self", media_view::pageDown)
-        .def("execute", "self, cmd", media_view::execute);
-}
+void add_media_info_methods(py::ClassBuilder& cls) { hostkit::add_methods(cls, kMethods); }
 
-}  // namespace fm
+}  // namespace fm::viewers

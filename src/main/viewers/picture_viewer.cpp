@@ -6,11 +6,9 @@
 #include <string>
 
 #include "viewers.h"
-#include "zelmain.h"
 
-namespace fm {
+namespace fm::viewers {
 
-namespace image_view {
 namespace {
 
 
@@ -31,7 +29,7 @@ py::Ref count_text(const py::Call& c, long long index, Py_ssize_t total) {
 }
 
 void show_labels(const py::Call& c, const py::Ref& self, const py::Ref& entry) {
-    self.item("name").call("setText", view::base_name(entry.str()));
+    self.item("name").call("setText", base_name(entry.str()));
     self.item("count").call("setText", count_text(c, self.attr("index").as_long(), self.attr("list").len()));
 }
 
@@ -224,19 +222,21 @@ py::Ref showPic(py::Call& c) {
     return py::None();
 }
 
+// The class's methods in the order the class defines them.
+const hostkit::MethodRow kMethods[] = {
+    {"__init__", "self, session, filename", init},
+    {"layoutFinished", "self", layoutFinished},
+    {"getAllimages", "self, path", getAllimages},
+    {"KeyLeft", "self", keyLeft},
+    {"KeyRight", "self", keyRight},
+    {"Nista", "self", nista},
+    {"exitPreview", "self", exitPreview},
+    {"doProcessImage", "self, filename, stretch=False", doProcessImage},
+    {"showPic", "self, picInfo=''", showPic},
+};
+
 }  // namespace
-}  // namespace image_view
 
-void add_image_viewer_methods(py::ClassBuilder& cls) {
-    cls.def("__init__", "self, session, filename", image_view::init)
-        .def("layoutFinished", "self", image_view::layoutFinished)
-        .def("getAllimages", "self, path", image_view::getAllimages)
-        .def("KeyLeft", "self", image_view::keyLeft)
-        .def("KeyRight", "self", image_view::keyRight)
-        .def("Nista", "self", image_view::nista)
-        .def("exitPreview", "self", image_view::exitPreview)
-        .def("doProcessImage", "self, filename, stretch=False", image_view::doProcessImage)
-        .def("showPic", "self, picInfo=''", image_view::showPic);
-}
+void add_picture_viewer_methods(py::ClassBuilder& cls) { hostkit::add_methods(cls, kMethods); }
 
-}  // namespace fm
+}  // namespace fm::viewers

@@ -1,8 +1,8 @@
-#include "text_encoding.h"
-
+// Reading a text file in its detected encoding and writing it back the same way, for the text
+// viewer.
 #include "viewers.h"
 
-namespace fm::view {
+namespace fm::viewers {
 
 namespace {
 
@@ -73,4 +73,4 @@ py::Ref encode_like_original(const TextEncoding& enc, const py::Ref& text) {
     }
 }
 
-}  // namespace fm::view
+}  // namespace fm::viewers

@@ -10,12 +10,9 @@
 #include <string>
 
 #include "viewers.h"
-#include "text_encoding.h"
-#include "zelmain.h"
 
-namespace fm {
+namespace fm::viewers {
 
-namespace text_view {
 namespace {
 
 
@@ -97,7 +94,7 @@ py::Ref openFile(py::Call& c) {
     // Nothing is reported when reading fails: the viewer shows what could be read. Lines read
     // before a decoding failure are shown but never written over the file.
     const bool read = hostkit::ignore_errors([&] {
-        view::TextEncoding enc = view::detect_encoding(c, fx);
+        TextEncoding enc = detect_encoding(c, fx);
         // Universal line ends: LF, CR LF and a lone CR each end a line and become one "\n".
         py::Ref f = enc.name.is_none() ? py::builtin("open")(fx, "r") : py::builtin("open")(fx, "r", py::kw("encoding", enc.name));
         try {
@@ -116,7 +113,7 @@ py::Ref openFile(py::Call& c) {
         self.set_attr("fileBom", py::bytes(enc.bom));
         end_last_line(lines);
         const bool titled = hostkit::ignore_errors([&] {
-            py::Ref name = py::str(view::base_name(fx.str()));
+            py::Ref name = py::str(base_name(fx.str()));
             self.set_attr("samoFileName", name);
             self.call("setTitle", name);
         });
@@ -286,9 +283,9 @@ bool save(const py::Call& c, const py::Ref& self) {
             }
         }
         py::Ref text = py::str("").call("join", lines_of(self));
-        view::TextEncoding enc{self.attr_or("fileEncoding", py::None()),
+        TextEncoding enc{self.attr_or("fileEncoding", py::None()),
                                self.attr_or("fileBom", py::bytes("")).as_bytes()};
-        hostkit::replace_file_content(file_name, view::encode_like_original(enc, text));
+        hostkit::replace_file_content(file_name, encode_like_original(enc, text));
         return true;
     } catch (const py::Error& e) {
         report_failure(c, self, "save",
@@ -311,24 +308,26 @@ py::Ref dialogResponse(py::Call& c) {
     return py::None();
 }
 
+// The class's methods in the order the class defines them.
+const hostkit::MethodRow kMethods[] = {
+    {"__init__", "self, session, filename", init},
+    {"openFile", "self, fx", openFile},
+    {"ZELdialogStart", "self, duration, title, message, ikona='question', red=False, YesNo=False", dialogStart},
+    {"ZELdialogStop", "self", dialogStop},
+    {"ZELdialogResponse", "self", dialogResponse},
+    {"cancel", "self", cancel},
+    {"editLine", "self", editLine},
+    {"editLineReturn", "self, vrati", editLineReturn},
+    {"insertBefore", "self", insertBefore},
+    {"insertBeforeReturn", "self, vrati", insertBeforeReturn},
+    {"insertAfter", "self", insertAfter},
+    {"insertAfterReturn", "self, vrati", insertAfterReturn},
+    {"deleteLine", "self", deleteLine},
+    {"__onClose", "self", onClose},
+};
+
 }  // namespace
-}  // namespace text_view
 
-void add_text_viewer_methods(py::ClassBuilder& cls) {
-    cls.def("__init__", "self, session, filename", text_view::init)
-        .def("openFile", "self, fx", text_view::openFile)
-        .def("ZELdialogStart", "self, duration, title, message, ikona='question', red=False, YesNo=False", text_view::dialogStart)
-        .def("ZELdialogStop", "self", text_view::dialogStop)
-        .def("ZELdialogResponse", "self", text_view::dialogResponse)
-        .def("cancel", "self", text_view::cancel)
-        .def("editLine", "self", text_view::editLine)
-        .def("editLineReturn", "self, vrati", text_view::editLineReturn)
-        .def("insertBefore", "self", text_view::insertBefore)
-        .def("insertBeforeReturn", "self, vrati", text_view::insertBeforeReturn)
-        .def("insertAfter", "self", text_view::insertAfter)
-        .def("insertAfterReturn", "self, vrati", text_view::insertAfterReturn)
-        .def("deleteLine", "self", text_view::deleteLine)
-        .def("__onClose", "self", text_view::onClose);
-}
+void add_text_viewer_methods(py::ClassBuilder& cls) { hostkit::add_methods(cls, kMethods); }
 
-}  // namespace fm
+}  // namespace fm::viewers

@@ -1,11 +1,9 @@
 // TubePlayer: the host's movie player with its own cancel and stop keys; it closes at the end
 // of the stream and has no movie list.
 #include "viewers.h"
-#include "zelmain.h"
 
-namespace fm {
+namespace fm::viewers {
 
-namespace tube_view {
 namespace {
 
 py::Ref init(py::Call& c) {
@@ -32,14 +30,16 @@ py::Ref doEofInternal(py::Call& c) {
 
 py::Ref showMovies(py::Call&) { return py::None(); }
 
+// The class's methods in the order the class defines them.
+const hostkit::MethodRow kMethods[] = {
+    {"__init__", "self, session, service", init},
+    {"leavePlayer", "self", leavePlayer},
+    {"doEofInternal", "self, playing", doEofInternal},
+    {"showMovies", "self", showMovies},
+};
+
 }  // namespace
-}  // namespace tube_view
 
-void add_tube_player_methods(py::ClassBuilder& cls) {
-    cls.def("__init__", "self, session, service", tube_view::init)
-        .def("leavePlayer", "self", tube_view::leavePlayer)
-        .def("doEofInternal", "self, playing", tube_view::doEofInternal)
-        .def("showMovies", "self", tube_view::showMovies);
-}
+void add_tube_player_methods(py::ClassBuilder& cls) { hostkit::add_methods(cls, kMethods); }
 
-}  // namespace fm
+}  // namespace fm::viewers
