@@ -83,9 +83,32 @@ void bind_imports(const py::Ref& g) {
 // getScale(): the frame-buffer scale of a new AV switch object, unchanged.
 py::Ref getScale(py::Call& c) { return c.global("AVSwitch")().call("getFramebufferScale"); }
 
-// skinfile and skin of a screen class: the plug-in folder text followed by `name`.
-void add_layout(py::ClassBuilder& cls, const py::Ref& g, const char* name) {
-    hostkit::set_layout(cls, py::add(g.item("_PLUGIN_PATH"), py::str(name)));
+// The screen classes, made in this order: type(name, (base,), {...}) with the class's layout
+// (skinfile: the plug-in folder text followed by `layout`; its text is read while the class
+// is made) and its methods.
+struct ScreenClass {
+    const char* name;
+    const char* base;    // module-level name of the base class
+    const char* layout;  // nullptr: the class has no layout of its own
+    void (*add_methods)(py::ClassBuilder&);
+    bool prints_width_line;  // the class statement prints the line about the desktop width
+};
+const ScreenClass kScreenClasses[] = {
+    {"ZELmain", "Screen", "/skin/zelmain_1080.xml", add_zelmain_methods, true},
+    {"ZELPreviewTextFile", "Screen", "/skin/zelpreviewtext_1080.xml", viewers::add_text_viewer_methods, false},
+    {"ZELPreviewImageFile", "Screen", "/skin/zelpreviewimage_1080.xml", viewers::add_picture_viewer_methods, false},
+    {"TubePlayer", "MoviePlayer", nullptr, viewers::add_tube_player_methods, false},
+    // This one layout name has no "/" of its own before "skin".
+    {"ZELMediaInfo", "Screen", "skin/zelmediainfo_1080.xml", viewers::add_media_info_methods, false},
+};
+
+void make_screen_class(const py::Ref& g, const ScreenClass& row) {
+    py::ClassBuilder cls(g, row.name, {g.item(row.base)});
+    if (row.prints_width_line)
+        hostkit::print_skin_width_line(g.item("_PLUGIN_NAME"), g.item("size_width").as_long());
+    if (row.layout) hostkit::set_layout(cls, py::add(g.item("_PLUGIN_PATH"), py::str(row.layout)));
+    row.add_methods(cls);
+    g.set_item(row.name, cls.build());
 }
 
 void setup(const py::Ref& module) {
@@ -98,38 +121,7 @@ void setup(const py::Ref& module) {
     g.set_item("config_INI", g.item("ConfigParser")());
     g.set_item("size_width", g.item("getDesktop")(0).call("size").call("width"));
 
-    {
-        py::ClassBuilder cls(g, "ZELmain", {g.item("Screen")});
-        // The class statement of ZELmain prints the line about the desktop width.
-        hostkit::print_skin_width_line(g.item("_PLUGIN_NAME"), g.item("size_width").as_long());
-        add_layout(cls, g, "/skin/zelmain_1080.xml");
-        add_zelmain_methods(cls);
-        g.set_item("ZELmain", cls.build());
-    }
-    {
-        py::ClassBuilder cls(g, "ZELPreviewTextFile", {g.item("Screen")});
-        add_layout(cls, g, "/skin/zelpreviewtext_1080.xml");
-        viewers::add_text_viewer_methods(cls);
-        g.set_item("ZELPreviewTextFile", cls.build());
-    }
-    {
-        py::ClassBuilder cls(g, "ZELPreviewImageFile", {g.item("Screen")});
-        add_layout(cls, g, "/skin/zelpreviewimage_1080.xml");
-        viewers::add_picture_viewer_methods(cls);
-        g.set_item("ZELPreviewImageFile", cls.build());
-    }
-    {
-        py::ClassBuilder cls(g, "TubePlayer", {g.item("MoviePlayer")});
-        viewers::add_tube_player_methods(cls);
-        g.set_item("TubePlayer", cls.build());
-    }
-    {
-        // This one layout name has no "/" of its own before "skin".
-        py::ClassBuilder cls(g, "ZELMediaInfo", {g.item("Screen")});
-        add_layout(cls, g, "skin/zelmediainfo_1080.xml");
-        viewers::add_media_info_methods(cls);
-        g.set_item("ZELMediaInfo", cls.build());
-    }
+    for (const ScreenClass& row : kScreenClasses) make_screen_class(g, row);
     g.set_item("truncatePath", py::def(g, "truncatePath", "path, label", browser::truncatePath));
 }
 

@@ -15,60 +15,38 @@ void add_layout(const py::Ref& g, py::ClassBuilder& cls) {
                                                             "Extensions/IMDbZEL/skin/" + cls.name() + ".xml"));
 }
 
-void make(const py::Ref& g, py::ClassBuilder& cls) { g.set_item(cls.name().c_str(), cls.build()); }
+// The classes in the order they are made: type(name, (base,), {...}) with, where the class has
+// one, its layout, and its methods.
+struct ScreenClass {
+    const char* name;
+    const char* base;  // module-level name of the base class
+    bool has_layout;
+    void (*add_methods)(py::ClassBuilder&);
+    // The guide screen's class tells the console which layout family the desktop width asks
+    // for; the same layout serves every width.
+    bool prints_width_line;
+};
+const ScreenClass kScreenClasses[] = {
+    {"ZELimdbMainBackdrop", "Screen", true, add_backdrop_screen_methods, false},
+    {"ZELimdbMain", "Screen", true, add_guide_screen_methods, true},
+    {"ZELimdbAutoStart", "Screen", false, add_autostart_screen_methods, false},
+    {"ZELimdbConfirmMovie", "Screen", true, add_result_screen_methods, false},
+    {"ZELimdbMoiveInfo", "Screen", true, add_details_screen_methods, false},
+    {"ZELimdbPerson", "Screen", true, add_person_screen_methods, false},
+    {"ZELimdbFavorites", "Screen", true, add_favorites_screen_methods, false},
+    {"YouTubePlayer", "MoviePlayer", false, add_trailer_player_methods, false},
+};
 
 }  // namespace
 
 void make_screen_classes(const py::Ref& g) {
-    py::Ref screen = g.item("Screen");
-    {
-        py::ClassBuilder cls(g, "ZELimdbMainBackdrop", {screen});
-        add_layout(g, cls);
-        add_backdrop_screen_methods(cls);
-        make(g, cls);
-    }
-    {
-        py::ClassBuilder cls(g, "ZELimdbMain", {screen});
-        // The guide screen's class tells the console which layout family the desktop width asks
-        // for; the same layout serves every width.
-        hostkit::print_skin_width_line(py::str(kPluginName), g.item("size_width").as_long());
-        add_layout(g, cls);
-        add_guide_screen_methods(cls);
-        make(g, cls);
-    }
-    {
-        py::ClassBuilder cls(g, "ZELimdbAutoStart", {screen});
-        add_autostart_screen_methods(cls);
-        make(g, cls);
-    }
-    {
-        py::ClassBuilder cls(g, "ZELimdbConfirmMovie", {screen});
-        add_layout(g, cls);
-        add_result_screen_methods(cls);
-        make(g, cls);
-    }
-    {
-        py::ClassBuilder cls(g, "ZELimdbMoiveInfo", {screen});
-        add_layout(g, cls);
-        add_details_screen_methods(cls);
-        make(g, cls);
-    }
-    {
-        py::ClassBuilder cls(g, "ZELimdbPerson", {screen});
-        add_layout(g, cls);
-        add_person_screen_methods(cls);
-        make(g, cls);
-    }
-    {
-        py::ClassBuilder cls(g, "ZELimdbFavorites", {screen});
-        add_layout(g, cls);
-        add_favorites_screen_methods(cls);
-        make(g, cls);
-    }
-    {
-        py::ClassBuilder cls(g, "YouTubePlayer", {g.item("MoviePlayer")});
-        add_trailer_player_methods(cls);
-        make(g, cls);
+    for (const ScreenClass& row : kScreenClasses) {
+        py::ClassBuilder cls(g, row.name, {g.item(row.base)});
+        if (row.prints_width_line)
+            hostkit::print_skin_width_line(py::str(kPluginName), g.item("size_width").as_long());
+        if (row.has_layout) add_layout(g, cls);
+        row.add_methods(cls);
+        g.set_item(row.name, cls.build());
     }
 }
 
