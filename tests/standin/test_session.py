@@ -1,4 +1,6 @@
 """Session ordering, key routing and timers of the stand-in host."""
+import time
+
 import pytest
 
 import standin
@@ -145,6 +147,23 @@ def test_repeating_timer_and_stop(host):
     t.stop()
     host.advance(1)
     assert len(fired) == 3 and not t.isActive()
+
+
+def test_advance_stops_the_clock_while_callbacks_run(host):
+    # A callback that takes real time (as under emulation) and re-arms its timer: each new
+    # timer counts from the loop time at which the callback fired, not from the real time after it.
+    fired = []
+    t = eTimer()
+
+    def tick():
+        fired.append(1)
+        time.sleep(0.03)
+        t.start(80, True)
+
+    t.callback.append(tick)
+    t.start(80, True)
+    host.advance(0.81)
+    assert len(fired) == 10
 
 
 def test_timer_has_no_connect_unless_switched_on(host):

@@ -30,11 +30,15 @@ class Loop:
         self._queue = deque()
         self._seq = itertools.count()
         self._skew = 0.0
+        self._frozen = None       # the loop time while advance() runs (the clock stands still)
         self.errors = []          # exceptions raised by callbacks (printed like the host does)
         self.thread = None        # the thread that last ran the loop (the interface thread)
 
     # -- clock -----------------------------------------------------------------------------
     def now(self):
+        frozen = self._frozen
+        if frozen is not None:
+            return frozen
         return time.monotonic() + self._skew
 
     # -- used by eTimer --------------------------------------------------------------------
@@ -66,6 +70,7 @@ class Loop:
             self._queue.clear()
             self.errors = []
             self._skew = 0.0
+            self._frozen = None
 
     def _next_timer(self):
         best = None
@@ -153,18 +158,27 @@ class Loop:
 
     def advance(self, seconds):
         """Moves the loop clock on by `seconds` at once, firing the timers that fall due on the
-        way in order. Worker threads keep real time: use it only where no thread is involved."""
+        way in order. The clock stands still while it does: no real time passes inside
+        advance(), so a timer that a callback re-arms counts from the loop time at which that
+        callback fired, however long the callback took. Worker threads keep real time: use it
+        only where no thread is involved."""
         with self.cond:
-            target = self.now() + seconds
-        while True:
+            self._frozen = self.now()
+            target = self._frozen + max(0.0, seconds)
+        try:
+            while True:
+                self.run_pending()
+                with self.cond:
+                    t = self._next_timer()
+                    if t is None or t._due > target:
+                        self._frozen = target
+                        break
+                    self._frozen = max(self._frozen, t._due)
             self.run_pending()
+        finally:
+            # The clock goes on from where advance() left it.
             with self.cond:
-                t = self._next_timer()
-                if t is None or t._due > target:
-                    self._skew += max(0.0, target - self.now())
-                    break
-                self._skew += max(0.0, t._due - self.now())
-        self.run_pending()
-
+                self._skew = self._frozen - time.monotonic()
+                self._frozen = None
 
 loop = Loop()
