@@ -221,7 +221,7 @@ def test_fuse_dangling_link_counts_as_missing_and_fails_to_be_replaced(run_isola
 
 def test_fuse_read_only_folder_is_reported_and_the_file_manager_opens(run_isolated, tmp_path):
     out = fuse_run(run_isolated, tmp_path, {"/usr/bin/rclone": "file", "/usr/bin/fusermount": "file"},
-                   prepare="subprocess.run(['mount', '-o', 'remount,ro', '/usr/bin'], check=True)")
+                   prepare="subprocess.run(['mount', '-o', 'remount,bind,ro', '/usr/bin'], check=True)")
     failure = [line for line in out if "failed to create fusermount3 symlink:" in line]
     assert len(failure) == 1 and "[Errno 30]" in failure[0]
     assert out[-2:] == ["opened True", "link none"]
