@@ -48,9 +48,11 @@ void rename_no_replace(const py::Call& c, const py::Ref& from, const py::Ref& to
         } else {
             rc = ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE);
             if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-                // A file system without the no-replace rename: test first, then rename.
+                // A file system without the no-replace rename: test first, then rename. Only
+                // "no such entry" lets the rename go on: any other failure of lstat (EOVERFLOW
+                // for a date past 2038 where time_t is 32 bits, say) counts as an existing target.
                 struct stat st {};
-                if (lstat(b.c_str(), &st) == 0) {
+                if (lstat(b.c_str(), &st) == 0 || errno != ENOENT) {
                     errno = EEXIST;
                 } else {
                     rc = ::rename(a.c_str(), b.c_str());

@@ -1,5 +1,9 @@
 """Rename, new folder and new file through the keyboard, on real files with hostile names; none
 of them replaces an existing entry."""
+import json
+import os
+import subprocess
+
 import pytest
 
 
@@ -92,3 +96,63 @@ def test_new_entry_never_replaces_an_existing_one(fm, tree, key):
         assert fm.last_box["title"] == "Error" and "[Errno 17] File exists" in fm.last_box["message"]
         fm.answer()
     assert (fm.left / "taken").read_text() == "precious" and (fm.left / "taken dir" / "inside").exists()
+
+
+# A file system without the no-replace rename refuses it with EINVAL. This stub, preloaded into
+# a child interpreter, makes every no-replace rename answer so, to reach the module's fall-back.
+REFUSING_RENAME = r'''
+#include <cerrno>
+#include <unistd.h>
+extern "C" int renameat2(int, const char*, int, const char*, unsigned int) {
+    static const char said[] = "no-replace rename refused\n";
+    if (write(2, said, sizeof said - 1) < 0) {}
+    errno = EINVAL;
+    return -1;
+}
+'''
+
+FALLBACK_CHILD = r'''
+import json
+import standin
+from support.file_manager import open_fm
+from support.host import Host
+host = Host(standin.reset())
+fm = open_fm(host, %(left)r, %(left)r, %(remotes)r)
+out = {}
+for old, new in %(renames)r:
+    boxes = len(fm.boxes())
+    fm.select(old)
+    fm.pick("rename")
+    host.current.setText(new)
+    host.press("save")
+    host.run_pending()
+    out[new] = fm.last_box["message"] if len(fm.boxes()) > boxes else None
+    if fm.box.Shown:
+        fm.answer()
+print("RESULT" + json.dumps(out))
+'''
+
+AFTER_2038 = 2208988800  # 2040-01-01: past what a 32-bit time_t holds
+
+
+def test_rename_without_the_no_replace_call_still_never_replaces(run_fresh, tmp_path):
+    (tmp_path / "refusing.cpp").write_text(REFUSING_RENAME)
+    stub = tmp_path / "refusing.so"
+    subprocess.run(["g++", "-shared", "-fPIC", "-o", str(stub), str(tmp_path / "refusing.cpp")], check=True)
+    left = tmp_path / "left"
+    left.mkdir()
+    for name in ("a1.txt", "a2.txt", "a3.txt", "dated.txt", "taken.txt"):
+        (left / name).write_text(name)
+    # lstat with a 32-bit time_t fails on this file (EOVERFLOW): it still exists.
+    os.utime(left / "dated.txt", (AFTER_2038, AFTER_2038))
+    renames = [("a1.txt", "dated.txt"), ("a2.txt", "taken.txt"), ("a3.txt", "free.txt")]
+    code = FALLBACK_CHILD % {"left": str(left), "remotes": str(tmp_path / "rclone.conf"), "renames": renames}
+    r = run_fresh(code, env={"LD_PRELOAD": stub}, timeout=120)
+    assert r.returncode == 0, r.stdout + r.stderr
+    assert r.stderr.count("no-replace rename refused") == 3, r.stderr
+    out = json.loads(r.stdout.split("RESULT", 1)[1])
+    for old, new in renames[:2]:
+        assert (left / new).read_text() == new and (left / old).read_text() == old, new
+        assert "[Errno 17] File exists" in (out[new] or ""), new
+    assert out["free.txt"] is None
+    assert (left / "free.txt").read_text() == "a3.txt" and not (left / "a3.txt").exists()
