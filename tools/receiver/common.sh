@@ -1,4 +1,4 @@
-# Shared by the receiver scripts (sourced): where things go and how a root is entered.
+# Shared by the receiver scripts (sourced): where things go, the packages, the Debian mirror.
 # The roots and the cross-build live under build-receiver/ of the checkout (ignored by git).
 
 RECEIVER_TOOLS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
