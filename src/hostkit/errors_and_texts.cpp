@@ -3,7 +3,7 @@
 
 namespace hostkit {
 
-bool is_ordinary(const py::Error& e) { return e.matches(PyExc_Exception); }
+bool is_ordinary(const py::Error& e) { return e.matches(py::exc::Exception); }
 
 py::Ref error_text(const py::Error& e) {
     if (e.value() && !e.value().is_none()) return py::builtin("str")(e.value());

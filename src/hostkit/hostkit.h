@@ -1,6 +1,7 @@
 // hostkit: the helpers every plug-in module needs on top of the C++ layer (pyglue) to talk to
 // the host's Python interface: texts and translations, console lines, settings, key maps, the
-// plug-ins' message box and pop-up list, the keyboard, shell commands and safe file replacement.
+// plug-ins' message box and pop-up list, the keyboard, shell commands, safe file replacement
+// and the imports of a module's set-up.
 // Each module links it statically; nothing here keeps state between calls.
 //
 // Ignoring errors: where going on without a result is the intended behaviour, the code says so
@@ -69,6 +70,22 @@ void print_skin_width_line(const py::Ref& prefix, long long desktop_width);
 // ---------------------------------------------------------------------------------------------
 // Host names, settings and classes
 // ---------------------------------------------------------------------------------------------
+// One import statement of a module's set-up, bound into the module's namespace as Python binds
+// it:
+//     {"os"}                                           import os (a top-level module)
+//     {"Screens.InfoBar", {"InfoBar", "MoviePlayer"}}  from Screens.InfoBar import InfoBar, MoviePlayer
+//     {"os", {"popen as os_popen"}}                    from os import popen as os_popen
+//     {"Components.config", {"*"}}                     from Components.config import *
+//     {"util", {"OSDBServer"}, 1}                      from .util import OSDBServer
+//     {"", {"_"}, 1}                                   from . import _
+struct Import {
+    const char* module;
+    std::vector<const char*> names = {};
+    int level = 0;  // 0 absolute, 1 the module's own package, 2 the package above it
+};
+// Runs the statements in their order; one that fails stops there with its error.
+void bind_imports(const py::Ref& globals, std::initializer_list<Import> statements);
+
 // A host name: the module-level binding when the module has one (tests may replace it), else
 // imported from the host module that defines it.
 py::Ref global_or_import(const py::Call& c, const char* name, const char* module);
@@ -172,11 +189,26 @@ py::Ref execute(const py::Ref& cmd, CommandEcho echo);
 // The text with the user name and password of every network address replaced by "***".
 py::Ref mask_credentials(const py::Ref& text);
 
-// Writes `data` (bytes) to a temporary file beside `path` (its link target, when it is a
-// symbolic link), flushes it to the disk and renames it over the old file. The old file's
-// permission bits (and owner, where allowed) are kept; a new file gets the usual permissions.
-// On any failure the temporary file is removed, the old file stays as it was and the error
-// reaches the caller.
-void replace_file_content(const py::Ref& path, const py::Ref& data);
+// The choices of replace_file_content; the defaults suit a file of the plug-in's own (a settings
+// or remotes file, a text the user edits).
+struct FileReplacement {
+    // A symbolic link at the path: its target gets the new content (true), or the link itself
+    // is replaced by the new file and never followed (false: for names in shared folders,
+    // where anybody may have planted a link).
+    bool follow_link = true;
+    // The old file's permission bits (and owner, where allowed) carry over to the new file;
+    // otherwise it gets the usual permissions of a new file.
+    bool keep_permissions = true;
+    // The data is flushed to the disk before the rename.
+    bool sync = true;
+    // A temporary file that cannot be made (a missing or read-only folder) is reported as an
+    // OSError for the path itself, whose name the user knows, rather than for the temporary one.
+    bool report_for_path = false;
+};
+// Writes `data` (bytes) to a new temporary file in the folder of the file it replaces and
+// renames it over that file; a new file is made where none is. A new file gets the usual
+// permissions. On any failure the temporary file is removed, the old file stays as it was and
+// the error reaches the caller.
+void replace_file_content(const py::Ref& path, const py::Ref& data, const FileReplacement& how = {});
 
 }  // namespace hostkit

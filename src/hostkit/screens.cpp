@@ -91,7 +91,7 @@ py::Ref popup_separator() { return py::tuple({py::str(""), py::str("")}); }
 
 void centred_popup(const py::Ref& screen, const std::vector<py::Ref>& rows, long long width_offset,
                    const py::Ref& width) {
-    screen.call("ZELdialogPopUpMenuStart", py::kw("rows", static_cast<long long>(rows.size())),
+    screen.call("ZELdialogPopUpMenuStart", py::kw("rows", rows.size()),
                 py::kw("text_in_rows", py::list(rows)), py::kw("height", 70),
                 py::kw("width", width ? width : py::str("auto")), py::kw("pos_left", "center"),
                 py::kw("pos_top", "center"), py::kw("width_offset", width_offset));

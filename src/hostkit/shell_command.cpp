@@ -14,12 +14,12 @@ py::Ref execute(const py::Ref& cmd, CommandEcho echo) {
     auto shown = [echo](const py::Ref& text) {
         return echo == CommandEcho::credentials_masked ? mask_credentials(text) : text;
     };
-    if (!cmd.is_str()) py::raise(PyExc_TypeError, "execute: cmd must be a str");
+    if (!cmd.is_str()) py::raise(py::exc::TypeError, "execute: cmd must be a str");
     const std::string line = cmd.as_text();
     // The shell would only see the text up to a NUL: refuse it rather than run a cut-off command.
-    if (line.find('\0') != std::string::npos) py::raise(PyExc_ValueError, "embedded null byte");
+    if (line.find('\0') != std::string::npos) py::raise(py::exc::ValueError, "embedded null byte");
     py::ProcessResult r = py::run_shell(line);
-    if (r.status < 0) py::raise(PyExc_OSError, "execute: cannot start /bin/sh for: " + shown(cmd).as_text());
+    if (r.status < 0) py::raise(py::exc::OSError, "execute: cannot start /bin/sh for: " + shown(cmd).as_text());
     if (r.status == 0) return py::decode_utf8_lossy(r.out);
     py::print("Error: failed to execute command:", shown(cmd));
     py::print(shown(py::bytes(r.err)));  // printed in its b'...' form, as the raw bytes

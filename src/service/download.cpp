@@ -1,5 +1,6 @@
 // download_subtitles: fetches one entry of the search result into "<tmp_sub_dir>/<name>.srt".
 #include "bounded_get.h"
+#include "hostkit.h"
 #include "seeker.h"
 
 namespace seeker {
@@ -8,6 +9,12 @@ namespace {
 
 // Connection and per-read time-out of the download, in seconds.
 constexpr double kDownloadTimeout = 20;
+
+// How a subtitle is stored. The folder is usually a shared temporary one: a link planted at the
+// subtitle's name is replaced, never followed. The subtitle is a new file each time (nothing of
+// an earlier one is kept, its permissions neither), it needs no flush to the disk, and a folder
+// that is missing or not writable is reported for the subtitle's path.
+const hostkit::FileReplacement kSubtitleFile{false, false, false, true};
 
 py::Ref result(bool saved, const py::Ref& language, const py::Ref& path) {
     return py::tuple({py::boolean(saved), language, path});
@@ -75,7 +82,7 @@ void define_download(const py::Ref& g) {
                 say(c, " - Server returned HTML error for " + link);
                 return result(false, language, py::str(""));
             }
-            write_subtitle(stored, content);
+            hostkit::replace_file_content(stored, content, kSubtitleFile);
             say(c, " - Info: Subtitle file successfully saved at " + stored.str());
             return result(true, language, stored);
         } catch (const py::Error& e) {

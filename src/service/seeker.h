@@ -13,9 +13,5 @@ extern const char* const kUserAgent;
 void define_search(const py::Ref& g);
 // Defines `download_subtitles` in the module namespace `g`.
 void define_download(const py::Ref& g);
-// Stores `data` (bytes) at `path` through a temporary file in the same folder renamed over it:
-// a link at `path` is replaced, not followed; on failure the earlier file stays as it was and
-// the error reaches the caller.
-void write_subtitle(const py::Ref& path, const py::Ref& data);
 
 }  // namespace seeker

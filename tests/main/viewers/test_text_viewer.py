@@ -287,6 +287,18 @@ def test_symbolic_link_keeps_pointing_at_the_saved_file(host, fm, fmconfig, tmp_
     assert link.is_symlink() and target.read_bytes() == b"2\n"
 
 
+def test_file_with_a_name_as_long_as_names_may_be_is_saved(host, fm, fmconfig, tmp_path):
+    fmconfig.makeBackupFileOnEdit.value = False
+    path = tmp_path / ("n" * (os.pathconf(tmp_path, "PC_NAME_MAX") - 4) + ".txt")
+    path.write_bytes(b"1\n2\n")
+    viewer = open_viewer(host, fm, path)
+    host.keys("red")
+    host.keys("cancel")
+    answer_save_question(host, viewer)
+    assert path.read_bytes() == b"2\n" and os.listdir(tmp_path) == [path.name]
+    assert host.current is not viewer
+
+
 # ------------------------------------------------------------- failures on real file systems
 
 # Edits line 2, saves (Yes), and prints: the state after the save, the state after OK on the
