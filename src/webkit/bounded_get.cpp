@@ -3,6 +3,8 @@
 // reading a whole answer into memory takes whatever size the server sends.
 #include "bounded_get.h"
 
+#include "hostkit.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,7 +36,7 @@ double seconds_left(const Shared& s) {
 }
 
 [[noreturn]] void fail(const char* error_class, const std::string& message) {
-    py::raise(py::import("requests").attr("exceptions").attr(error_class).get(), message);
+    py::raise(py::import("requests").attr("exceptions").attr(error_class), message);
 }
 
 // Seconds as given, within what a clock can count (a time-out setting may be any number).
@@ -55,47 +57,39 @@ long long bytes_remaining(const py::Ref& raw) {
 
 // Reads the whole body of one answer (each answer of a redirect chain passes here, so the
 // client finds the bodies it reads itself already read) and keeps it as the answer's content.
+// The answer is closed on every path: once its body is read the connection goes back to its
+// pool; after a failure it is dropped, not handed back half read.
 void read_body(Shared& s, const py::Ref& response) {
     s.reading = response;
     py::Ref raw = response.attr("raw");
     const long long announced = bytes_remaining(raw);
-    try {
+    py::closing(response, [&](const py::Ref&) {
         if (announced > s.max_bytes)
             fail("RequestException", "answer of " + std::to_string(announced) + " bytes is larger than the limit of " +
                                          std::to_string(s.max_bytes) + " bytes");
         std::vector<py::Ref> pieces;
         long long total = 0;
-        py::Ref it = py::builtin("iter")(response.call("iter_content", kPieceSize));
-        while (PyObject* next = PyIter_Next(it.get())) {
-            py::Ref piece = py::Ref::steal(next);
+        for (const py::Ref& piece : response.call("iter_content", kPieceSize)) {
             if (s.cancelled) fail("Timeout", "request given up");
             total += piece.len();
             if (total > s.max_bytes)
                 fail("RequestException", "answer larger than the limit of " + std::to_string(s.max_bytes) + " bytes");
             pieces.push_back(piece);
         }
-        if (PyErr_Occurred()) py::throw_pending();
         if (s.cancelled) fail("Timeout", "request given up");
         const long long missing = bytes_remaining(raw);
         if (missing > 0)
             fail("ConnectionError", "incomplete answer: " + std::to_string(announced - missing) + " of " +
                                         std::to_string(announced) + " bytes");
         response.set_attr("_content", py::bytes("").call("join", py::list(pieces)));
-    } catch (...) {
-        // The connection is dropped, not handed back half read.
-        try {
-            response.call("close");
-        } catch (const py::Error&) {
-        }
-        throw;
-    }
-    response.call("close");  // the body is read: the connection goes back to its pool
+    });
 }
 
-// Wakes a read of `response` that is blocked on its connection.
+// Wakes a read of `response` that is blocked on its connection. An answer already closed, or
+// one without a socket, has nothing to wake.
 void cut_connection(const py::Ref& response) {
     if (!response) return;
-    try {
+    hostkit::ignore_errors([&] {
         py::Ref raw = response.attr("raw");
         if (raw.has_attr("shutdown")) {
             raw.call("shutdown");  // newer urllib3 does it itself
@@ -103,9 +97,7 @@ void cut_connection(const py::Ref& response) {
         }
         py::Ref sock = raw.attr("connection").attr("sock");
         if (!sock.is_none()) sock.call("shutdown", py::import("socket").attr("SHUT_RDWR"));
-    } catch (const py::Error& e) {
-        if (!e.matches(PyExc_Exception)) throw;  // already closed, or no socket: nothing to wake
-    }
+    });
 }
 
 }  // namespace
@@ -146,12 +138,14 @@ py::Ref bounded_get(const py::Ref& globals, const py::Ref& client, const py::Ref
     py::Ref thread = py::import("threading").attr("Thread")(py::kw("target", run), py::kw("name", "web request"),
                                                             py::kw("daemon", true));
     thread.call("start");
-    try {
+    {
+        // A wait that ends in an error (an interrupt) gives the request up as the deadline would.
+        auto give_up = py::on_scope_exit([&] {
+            shared->cancelled = true;
+            cut_connection(shared->reading);
+        });
         thread.call("join", std::max(0.0, seconds_left(*shared)));
-    } catch (...) {
-        shared->cancelled = true;
-        cut_connection(shared->reading);
-        throw;
+        give_up.dismiss();
     }
     if (!shared->done) {
         // The thread ends by itself: its reads fail once the connection is cut, and before that
