@@ -111,7 +111,7 @@ public:
         screen_.set_attr("ACTIVE_LIST", active);
     }
     // The side of the active pane as the screen records it (AKTIVNALISTA, "left" or "right").
-    bool left_is_active() const { return py::eq(screen_.attr("AKTIVNALISTA"), py::str("left")); }
+    bool left_is_active() const { return screen_.attr("AKTIVNALISTA") == "left"; }
     void set_active_side(Side side) const {
         screen_.set_attr("AKTIVNALISTA", py::str(side == Side::left ? "left" : "right"));
     }
@@ -120,7 +120,7 @@ public:
     // The selected item's path: the active pane's folder followed by the row's name.
     py::Ref entry_path() const {
         py::Ref pane = active();
-        return py::add(pane.call("getCurrentDirectory"), pane.call("getFilename"));
+        return pane.call("getCurrentDirectory") + pane.call("getFilename");
     }
     // The selected item's path as the operations use it: a folder row's own path (the pane
     // gives folders in full), else the folder followed by the file's name.

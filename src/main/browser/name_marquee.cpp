@@ -24,12 +24,6 @@ void park(const py::Call& c, const py::Ref& self) {
     stop_marquee_timer(self);
 }
 
-long long floor_mod(long long a, long long b) {
-    if (b == 0) py::raise(PyExc_ZeroDivisionError, "integer modulo by zero");
-    long long r = a % b;
-    return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
-}
-
 // The last component of a row name: trailing "/" dropped, then the part after the last "/".
 // A step that fails leaves the name as it was before it.
 py::Ref row_name(py::Ref text) {
@@ -52,19 +46,19 @@ py::Ref start_animate(py::Call& c) {
     py::Ref active = s.active();
     py::Ref index = active.call("getSelectionIndex");
     py::Ref folder = s.source().call("getCurrentDirectory");
-    if (py::eq(folder, py::str("")) || py::eq(index, py::integer(0))) {
+    if (folder == "" || index == 0) {
         park(c, self);
         return py::None();
     }
 
     py::Ref widget = active.attr("instance");
     py::Ref position = widget.call("position");
-    const long long x = position.call("x").as_long();
-    const long long y = position.call("y").as_long();
-    const long long h = widget.call("size").call("height").as_long();
-    const long long row = index.as_long();
-    self.item("anim").attr("instance").call(
-        "move", c.global("ePoint")(x + kLabelOffset, floor_mod(row * kRowHeight, h) + y));
+    py::Ref x = position.call("x");
+    py::Ref y = position.call("y");
+    py::Ref height = widget.call("size").call("height");
+    // The row's place within the visible page of the list.
+    py::Ref top = index * kRowHeight % height + y;
+    self.item("anim").attr("instance").call("move", c.global("ePoint")(x + kLabelOffset, top));
 
     py::Ref name = row_name(c[1]);
     if (name.len() <= name_limit(self)) {
@@ -73,7 +67,7 @@ py::Ref start_animate(py::Call& c) {
     }
     self.item("anim").call("setText", name);
     self.set_attr("vrti", py::False());
-    self.set_attr("anim_text_to_draw", py::add(name, py::str(kGap)));
+    self.set_attr("anim_text_to_draw", name + kGap);
     self.set_attr("anim_index", py::integer(0));
     self.call("animate_text", false);
     stop_marquee_timer(self);
@@ -109,8 +103,7 @@ py::Ref animate_text(py::Call& c) {
         return py::None();
     }
     py::Ref index = self.attr("anim_index");
-    py::Ref slice = py::builtin("slice");
-    py::Ref rotated = py::add(ring.item(slice(index, py::None())), ring.item(slice(py::None(), index)));
+    py::Ref rotated = ring.slice(index) + ring.slice(nullptr, index);
     self.item("anim").call("setText", rotated);
     long long next = index.as_long() + 1;
     if (next >= length) next = 0;

@@ -9,7 +9,7 @@ namespace {
 const char* const kRclone = "/usr/bin/rclone";
 
 void offer_network_source(const py::Call& c, const py::Ref& self) {
-    if (py::eq(c.global("fileExists")(kRclone), py::False())) {
+    if (c.global("fileExists")(kRclone) == py::False()) {
         hostkit::message_box(self, tr(c, "Install rclone"),
                              tr(c, "It seems you do not have rclone library installed. Proceed with install? After "
                                    "install please restart enigma2."),
@@ -29,7 +29,7 @@ void offer_network_source(const py::Call& c, const py::Ref& self) {
 py::Ref ok(py::Call& c) {
     const py::Ref& self = c[0];
     const ScreenState s(self);
-    if (py::eq(s.selected_name(), py::str(keys::kAddSourceRow))) {
+    if (s.selected_name() == keys::kAddSourceRow) {
         offer_network_source(c, self);
         return py::None();
     }

@@ -92,7 +92,7 @@ py::Ref layoutFinished(py::Call& c) {
 
     py::Ref picture = c.global("LoadPixmap")(
         py::kw("cached", true),
-        py::kw("path", py::add(c.global("_PLUGIN_PATH"), py::str("/skin/images/left-right.png"))));
+        py::kw("path", c.global("_PLUGIN_PATH") + "/skin/images/left-right.png"));
     self.item("arrow").attr("instance").call("setPixmap", picture);
     self.call("setTitle", c.global("_PLUGIN_NAME"));
 
@@ -108,14 +108,9 @@ py::Ref layoutFinished(py::Call& c) {
 
 py::Ref onClose(py::Call& c) {
     const py::Ref& self = c[0];
-    try {
-        self.call("keyLeft");
-        save_pane_folders(c, self);
-    } catch (...) {
-        release_at_close(self);
-        throw;
-    }
-    release_at_close(self);
+    auto release = py::on_scope_exit([&] { release_at_close(self); });
+    self.call("keyLeft");
+    save_pane_folders(c, self);
     return py::None();
 }
 

@@ -21,12 +21,8 @@ double text_width(const py::Ref& label, const py::Ref& text) {
     return widget.call("calculateSize").call("width").as_double();
 }
 
-py::Ref slice_from(const py::Ref& text, Py_ssize_t start) {
-    return text.item(py::builtin("slice")(static_cast<long long>(start), py::None()));
-}
-
 py::Ref fit(const py::Ref& label, py::Ref& path) {
-    if (!py::eq(path, py::str("/"))) path = path.call("rstrip", "/");
+    if (path != "/") path = path.call("rstrip", "/");
     const double available = label.attr("instance").call("size").call("width").as_double();
     if (text_width(label, path) <= available) return path;
 
@@ -35,18 +31,17 @@ py::Ref fit(const py::Ref& label, py::Ref& path) {
     py::Ref slash = py::str("/");
     for (long long i = 0; i < n; ++i) {
         std::vector<py::Ref> rest(parts.begin() + i, parts.end());
-        py::Ref candidate =
-            py::add(py::str("/" + repeat(".../", i > 1 ? i - 1 : 0)), slash.call("join", py::list(rest)));
+        py::Ref candidate = "/" + repeat(".../", i > 1 ? i - 1 : 0) + slash.call("join", py::list(rest));
         if (text_width(label, candidate) <= available) return candidate;
     }
 
     py::Ref prefix = py::str(repeat(".../", n > 2 ? n - 2 : 0) + "...");
     const double prefix_width = text_width(label, prefix);
     const py::Ref& last = parts.back();
-    const Py_ssize_t last_len = last.len();
-    for (Py_ssize_t j = 0; j < last_len; ++j) {
-        py::Ref tail = slice_from(last, j);
-        if (text_width(label, tail) < available - prefix_width) return py::add(prefix, tail);
+    const py::ssize_t last_len = last.len();
+    for (py::ssize_t j = 0; j < last_len; ++j) {
+        py::Ref tail = last.slice(j);
+        if (text_width(label, tail) < available - prefix_width) return prefix + tail;
     }
     return path;
 }

@@ -29,7 +29,7 @@ bool mounted(const py::Ref& path_ref) {
     if (path == "/") return true;
 
     py::Ref table = py::read_file(py::str("/proc/mounts"));
-    for (const py::Ref& line : table.call("split", "\n").to_vector()) {
+    for (const py::Ref& line : table.call("split", "\n")) {
         std::vector<py::Ref> fields = line.call("split").to_vector();
         if (fields.size() < 2) continue;
         const std::string mount_point = fields[1].as_text();
