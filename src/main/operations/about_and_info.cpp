@@ -65,12 +65,11 @@ py::Ref Info(py::Call& c) {
         filename = pane.call("getFilename");
         extension = py::str("");
     } else {
-        filename = py::add(pane.call("getCurrentDirectory"), pane.call("getFilename"));
+        filename = pane.call("getCurrentDirectory") + pane.call("getFilename");
         extension = filename.call("split", ".").item(-1).call("lower");
     }
     self.set_attr("extension", extension);
-    if (filename.call("endswith", "/").truthy())
-        filename = py::Ref::steal(PySequence_GetSlice(filename.get(), 0, filename.len() - 1));
+    if (filename.call("endswith", "/").truthy()) filename = filename.slice(nullptr, -1);
     self.set_attr("filename_to_get_info", filename);
 
     if (in_list(extension, c.global("EXTENSIONS_MOVIE")) || in_list(extension, c.global("EXTENSIONS_MUSIC")) ||

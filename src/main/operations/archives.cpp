@@ -9,7 +9,6 @@
 namespace fm::operations {
 namespace {
 
-
 // Attributes of the screen that carry one extraction from extract to run_after.
 constexpr const char* kArchiveAttr = "extract_archive";
 constexpr const char* kStatusAttr = "extract_status_file";
@@ -29,10 +28,10 @@ std::string command_for(const py::Call& c, const std::string& extension, const s
 py::Ref status_file() {
     py::Ref path = py::None();
     hostkit::ignore_errors([&] {
-        py::Ref made = py::import("tempfile").call("mkstemp", py::kw("prefix", "zel-extract-"),
-                                                  py::kw("suffix", ".status"));
-        py::import("os").call("close", made.item(static_cast<Py_ssize_t>(0)));
-        path = made.item(static_cast<Py_ssize_t>(1));
+        auto [fd, made] = py::unpack<2>(py::import("tempfile").call("mkstemp", py::kw("prefix", "zel-extract-"),
+                                                                    py::kw("suffix", ".status")));
+        py::import("os").call("close", fd);
+        path = made;
     });
     return path;
 }
@@ -47,7 +46,7 @@ py::Ref extract(py::Call& c) {
     // nothing is started and nothing is shown.
     hostkit::ignore_errors([&] {
         if (target.is_none()) return;
-        py::Ref extension = filename.call("rpartition", ".").item(static_cast<Py_ssize_t>(2)).call("lower");
+        py::Ref extension = filename.call("rpartition", ".").item(2).call("lower");
         std::string cmd = command_for(c, extension.as_text(), filename.as_text(), target.as_text());
         if (cmd.empty()) return;
 
@@ -59,15 +58,14 @@ py::Ref extract(py::Call& c) {
         }
         self.set_attr(kArchiveAttr, filename);
         self.set_attr(kStatusAttr, status);
-        try {
-            self.attr("session").call("open", c.global("Console"), tr(c, "Extracting..."),
-                                      py::list({py::str(script)}), py::kw("finishedCallback", self.attr("run_after")),
-                                      py::kw("closeOnSuccess", true));
-        } catch (...) {
+        // A console that does not open leaves no status file behind.
+        auto forget_status = py::on_scope_exit([&] {
             if (!status.is_none()) hostkit::ignore_errors([&] { py::import("os").call("unlink", status); });
             self.set_attr(kStatusAttr, py::None());
-            throw;
-        }
+        });
+        self.attr("session").call("open", c.global("Console"), tr(c, "Extracting..."), py::list({py::str(script)}),
+                                  py::kw("finishedCallback", self.attr("run_after")), py::kw("closeOnSuccess", true));
+        forget_status.dismiss();
     });
     return py::None();
 }
@@ -79,11 +77,7 @@ py::Ref run_after(py::Call& c) {
     bool failed = false;
     if (!status.is_none()) {
         std::string code;
-        hostkit::ignore_errors([&] {
-            py::Ref f = py::builtin("open")(status);
-            code = f.call("read").call("strip").str();
-            f.call("close");
-        });
+        hostkit::ignore_errors([&] { code = py::read_file(status).call("strip").str(); });
         hostkit::ignore_errors([&] { py::import("os").call("unlink", status); });
         self.set_attr(kStatusAttr, py::None());
         failed = code != "0";

@@ -8,7 +8,6 @@
 namespace fm::operations {
 namespace {
 
-
 // True while the box on screen asks a Yes/No question. A message box that does not say what it
 // shows is taken as a question; the cleared pending key still keeps a repeat out.
 bool box_is_question(const py::Ref& self) {

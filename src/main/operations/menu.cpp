@@ -6,7 +6,6 @@
 namespace fm::operations {
 namespace {
 
-
 struct RowDef {
     const char* label;
     const char* key;
@@ -47,7 +46,7 @@ void open_menu(const py::Call& c, const py::Ref& self, const RowSet& set, int po
     rows.reserve(set.size());
     for (const auto& r : set)
         rows.push_back(r.label ? hostkit::translated_row(c, r.label, r.key, r.suffix) : hostkit::popup_separator());
-    self.call("ZELdialogPopUpMenuStart", py::kw("rows", static_cast<long long>(rows.size())),
+    self.call("ZELdialogPopUpMenuStart", py::kw("rows", rows.size()),
               py::kw("text_in_rows", py::list(rows)), py::kw("height", 60), py::kw("width", 600),
               py::kw("pos_left", pos_left), py::kw("pos_top", "center"));
 }
@@ -61,7 +60,7 @@ py::Ref Menu(py::Call& c) {
     py::Ref target = s.target();
 
     // The direction picture of a later copy or move, and where the list opens.
-    bool left_active = py::eq(active, s.pane(Side::left));
+    bool left_active = active == s.pane(Side::left);
     self.set_attr("png1", py::str(left_active ? "right.png" : "left.png"));
     int pos_left = left_active ? 150 : 1200;
 
@@ -97,7 +96,7 @@ py::Ref Menu(py::Call& c) {
         rows = &kFolderOtherOnDevices;
     else if (!active_folder.is_none() && other_folder.is_none() && index == 0)
         rows = &kFirstRowOtherOnDevices;
-    else if (py::eq(active.call("getFilename"), py::str(keys::kAddSourceRow)))
+    else if (active.call("getFilename") == keys::kAddSourceRow)
         rows = &kAddSourceRow;
     else if (active_folder.is_none())
         rows = &kDeviceList;

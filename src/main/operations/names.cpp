@@ -11,7 +11,6 @@
 namespace fm::operations {
 namespace {
 
-
 void open_keyboard(const py::Call& c, const py::Ref& self, const char* callback, const py::Ref& text) {
     hostkit::open_keyboard(c, self, callback, tr(c, "Name"), text);
 }
@@ -20,14 +19,12 @@ void open_keyboard(const py::Call& c, const py::Ref& self, const char* callback,
 bool nothing_entered(const py::Ref& vrati) { return !vrati || vrati.is_none() || !vrati.truthy(); }
 
 py::Ref new_path(const py::Ref& self, const py::Ref& vrati) {
-    return py::add(ScreenState(self).active().call("getCurrentDirectory"), vrati);
+    return ScreenState(self).active().call("getCurrentDirectory") + vrati;
 }
 
 // Raises the OSError that os.rename would raise for this failure (same type and text).
 [[noreturn]] void raise_rename_error(const py::Call& c, int err, const py::Ref& from, const py::Ref& to) {
-    py::Ref error = py::builtin("OSError")(err, c.global("os").call("strerror", err), from, py::None(), to);
-    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.get())), error.get());
-    py::throw_pending();
+    py::raise(py::exc::OSError(err, c.global("os").call("strerror", err), from, py::None(), to));
 }
 
 // One rename call of the operating system that never replaces another entry. Renaming an entry
@@ -78,6 +75,25 @@ void show_failure(const py::Call& c, const py::Ref& self, const py::Error& e,
     hostkit::error_box_text(c, self, text);
 }
 
+using KnownFailures = std::initializer_list<std::pair<const char*, const char*>>;
+
+// What the keyboard callbacks share: an entry that is none or empty does nothing at all;
+// otherwise `step` runs on the entered name in the active pane's folder, a failure shows its
+// error box (the message picked from the error's text), and both panes are read again.
+// False when nothing was entered.
+template <class Step> bool act_on_entered_name(const py::Call& c, Step step, KnownFailures known) {
+    const py::Ref& self = c[0];
+    const py::Ref& vrati = c[1];
+    if (nothing_entered(vrati)) return false;
+    try {
+        step(new_path(self, vrati));
+    } catch (const py::Error& e) {
+        show_failure(c, self, e, known);
+    }
+    self.call("doRefresh");
+    return true;
+}
+
 }  // namespace
 
 // Bound to no key and called by no operation.
@@ -102,16 +118,11 @@ py::Ref mk_file(py::Call& c) {
 
 py::Ref renameReturn(py::Call& c) {
     const py::Ref& self = c[0];
-    const py::Ref& vrati = c[1];
-    if (nothing_entered(vrati)) return py::None();
-    try {
-        rename_no_replace(c, self.attr("fajl_ili_folder"), new_path(self, vrati));
-    } catch (const py::Error& e) {
-        show_failure(c, self, e,
-                     {{"Errno 16", "Not allowed on mounted folder/drive."},
-                      {"Errno 5", "You don't have permission to rename on this location."}});
-    }
-    self.call("doRefresh");
+    const bool entered = act_on_entered_name(
+        c, [&](const py::Ref& to) { rename_no_replace(c, self.attr("fajl_ili_folder"), to); },
+        {{"Errno 16", "Not allowed on mounted folder/drive."},
+         {"Errno 5", "You don't have permission to rename on this location."}});
+    if (!entered) return py::None();
     py::Ref active = ScreenState(self).active();
     active.call("moveToIndex", self.attr("old_index"));
     self.call("start_animate", active.call("getFilename"));
@@ -119,37 +130,23 @@ py::Ref renameReturn(py::Call& c) {
 }
 
 py::Ref makedirReturn(py::Call& c) {
-    const py::Ref& self = c[0];
-    const py::Ref& vrati = c[1];
-    if (nothing_entered(vrati)) return py::None();
-    try {
-        c.global("os").call("mkdir", new_path(self, vrati), 493);  // 0755, less the creation mask
-    } catch (const py::Error& e) {
-        show_failure(c, self, e, {{"Errno 5", "You don't have permission to make folder on this location."}});
-    }
-    self.call("doRefresh");
+    act_on_entered_name(
+        c, [&](const py::Ref& path) { c.global("os").call("mkdir", path, 493); },  // 0755, less the creation mask
+        {{"Errno 5", "You don't have permission to make folder on this location."}});
     return py::None();
 }
 
 py::Ref makeFileReturn(py::Call& c) {
-    const py::Ref& self = c[0];
-    const py::Ref& vrati = c[1];
-    if (nothing_entered(vrati)) return py::None();
-    try {
-        // "x": created only when nothing of that name exists yet.
-        py::Ref f = py::builtin("open")(new_path(self, vrati), "x");
-        try {
-            f.call("write", "\n");
-            f.call("write", "\n");
-        } catch (...) {
-            hostkit::ignore_errors([&] { f.call("close"); });
-            throw;
-        }
-        f.call("close");
-    } catch (const py::Error& e) {
-        show_failure(c, self, e, {});
-    }
-    self.call("doRefresh");
+    act_on_entered_name(
+        c,
+        [](const py::Ref& path) {
+            // "x": created only when nothing of that name exists yet.
+            py::closing(py::builtin("open")(path, "x"), [](const py::Ref& f) {
+                f.call("write", "\n");
+                f.call("write", "\n");
+            });
+        },
+        {});
     return py::None();
 }
 

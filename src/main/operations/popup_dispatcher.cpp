@@ -6,7 +6,6 @@
 namespace fm::operations {
 namespace {
 
-
 constexpr long long kTextSizeLimit = 20971520;  // bigger text files are opened only after a question
 
 void open_as_text(const py::Call& c, const py::Ref& self) {
@@ -47,8 +46,8 @@ void edit_source(const py::Call& c, const py::Ref& self) {
     bool made_here = false;
     // Values are taken as written (raw): a "%" in a password or path is no interpolation.
     hostkit::ignore_errors([&] {
-        for (const auto& item : c.global("config_INI").call("items", name, py::kw("raw", true)).to_vector())
-            if (item.item(static_cast<Py_ssize_t>(0)).str() == "vendor") made_here = true;
+        for (const py::Ref& item : c.global("config_INI").call("items", name, py::kw("raw", true)))
+            if (item.item(0).str() == "vendor") made_here = true;
     });
     if (!made_here) {
         hostkit::error_box(c, self,
@@ -98,7 +97,7 @@ void extract_to(const ScreenState& s, const py::Ref& target) { s.screen().call("
 py::Ref ZELdialogPopUpMenuResponse(py::Call& c) {
     const py::Ref& self = c[0];
     const ScreenState s(self);
-    py::Ref key_ref = s.popup().call("response").item(static_cast<Py_ssize_t>(1)).call("lower");
+    py::Ref key_ref = s.popup().call("response").item(1).call("lower");
     s.set_pending_key(key_ref);
     self.call("ZELdialogPopUpMenuStop");
     const std::string key = key_ref.str();

@@ -20,7 +20,7 @@ constexpr int kMaxLinesUnderSize = 1;
 // The first `max_lines` non-empty lines of an error text, without trailing white space.
 py::Ref first_lines(const py::Ref& text, int max_lines) {
     std::vector<py::Ref> kept;
-    for (const py::Ref& line : text.call("splitlines").to_vector()) {
+    for (const py::Ref& line : text.call("splitlines")) {
         py::Ref stripped = line.call("rstrip");
         if (!stripped.truthy()) continue;
         kept.push_back(stripped);
@@ -41,15 +41,12 @@ py::Ref du_size_text(const py::Ref& field) {
 bool screen_is_open(const py::Ref& self) { return self.attr("__dict__").len() > 0; }
 
 // Posts "close the wait box, then show this box" to the interface thread.
-void post_result_box(const py::Ref& self, const py::Ref& globals, py::Ref title, py::Ref message,
-                     const char* icon) {
-    py::Ref step = py::def(globals, "calculateSize_result", "", [self, title, message, icon](py::Call&) {
-        if (!screen_is_open(self)) return py::None();
+void post_result_box(const py::Ref& self, const py::Ref& title, const py::Ref& message, const char* icon) {
+    py::post_to_ui([self, title, message, icon] {
+        if (!screen_is_open(self)) return;
         self.call("ZELdialogStop");
         hostkit::message_box(self, title, message, icon);
-        return py::None();
     });
-    py::post_to_ui(step);
 }
 
 }  // namespace
@@ -73,20 +70,18 @@ py::Ref newRefresh(py::Call& c) {
     const double t0 = time_mod.call("time").as_double();
     for (;;) {
         py::Ref busy = c.global("ticker").attr("isWorking");
-        if (py::eq(busy, py::False())) break;
+        if (busy == py::False()) break;
         double elapsed = time_mod.call("time").as_double() - t0;
         double wait = period - std::fmod(elapsed, period);
         time_mod.call("sleep", wait);
     }
-    py::Ref step = py::def(c.globals(), "newRefresh_done", "", [self](py::Call&) {
-        if (!screen_is_open(self)) return py::None();
+    py::post_to_ui([self] {
+        if (!screen_is_open(self)) return;
         const ScreenState s(self);
         s.pane(Side::right).call("refresh");
         s.pane(Side::left).call("refresh");
         self.call("start_animate", s.selected_name());
-        return py::None();
     });
-    py::post_to_ui(step);
     return py::None();
 }
 
@@ -105,7 +100,7 @@ py::Ref calculateSize(py::Call& c) {
     if (fields.empty()) {
         py::Ref error_text = first_lines(error_output, kMaxErrorLines);
         py::Ref message = error_text.truthy() ? error_text : tr(c, "The size could not be calculated");
-        post_result_box(self, c.globals(), tr(c, "Error"), message, "error");
+        post_result_box(self, tr(c, "Error"), message, "error");
         return py::None();
     }
     py::Ref size = du_size_text(fields[0].call("decode", "utf-8", "replace"));
@@ -114,7 +109,7 @@ py::Ref calculateSize(py::Call& c) {
     if (r.status != 0 && complaint.truthy()) {
         message = join({message, py::str("\n"), complaint});
     }
-    post_result_box(self, c.globals(), tr(c, "Finished"), message, "information");
+    post_result_box(self, tr(c, "Finished"), message, "information");
     return py::None();
 }
 
@@ -127,18 +122,15 @@ py::Ref human_size(py::Call& c) {
     const py::Ref& u = c[4];
     const py::Ref& pre = c[5];
 
-    // m = n * b ** pow
-    py::Ref m = py::Ref::steal(PyNumber_Multiply(n.get(), py::Ref::steal(PyNumber_Power(b.get(), pw.get(), Py_None)).get()));
+    py::Ref m = n * py::pow(b, pw);
     // e = min(int(log(max(m, 1), b)), len(pre) - 1)
     py::Ref lg = c.global("log")(py::builtin("max")(m, 1), b);
     long long e = py::builtin("int")(lg).as_long();
-    long long last = static_cast<long long>(pre.len()) - 1;
+    const long long last = pre.len() - 1;
     if (e > last) e = last;
     int decimals = e == 0 ? 0 : 1;
-    // value = m / b ** float(e)
-    py::Ref divisor = py::Ref::steal(PyNumber_Power(b.get(), py::floating(static_cast<double>(e)).get(), Py_None));
-    py::Ref value = py::Ref::steal(PyNumber_TrueDivide(m.get(), divisor.get()));
-    return py::str("{0:,.{1}f} {2}{3}").call("format", value, decimals, pre.item(static_cast<Py_ssize_t>(e)), u);
+    py::Ref value = m / py::pow(b, static_cast<double>(e));  // m / b ** float(e)
+    return py::str("{0:,.{1}f} {2}{3}").call("format", value, decimals, pre.item(e), u);
 }
 
 }  // namespace fm::operations

@@ -14,9 +14,8 @@ namespace {
 // Host name of the image server: the module-level _IMAGE_SERVER_HOST when the module has one,
 // else the host chosen when the module was built.
 std::string image_server_host(const py::Call& c) {
-    PyObject* v = PyDict_GetItemString(c.globals().get(), "_IMAGE_SERVER_HOST");  // borrowed
-    if (v) return py::Ref::borrow(v).str();
-    return ZEL_IMAGE_SERVER_HOST;
+    py::Ref host = c.find_global("_IMAGE_SERVER_HOST");
+    return host ? host.str() : ZEL_IMAGE_SERVER_HOST;
 }
 
 std::string remotes_text(const std::string& host, const std::string& image_version) {
@@ -57,11 +56,11 @@ void make_folder_chain(const py::Call& c, const py::Ref& os, const py::Ref& fold
         size_t first = (!pieces.empty() && !pieces[0].truthy()) ? 1 : 0;
         py::Ref path = py::str("");
         for (size_t i = first; i < pieces.size(); ++i) {
-            path = py::add(py::add(path, py::str("/")), pieces[i]);
+            path = path + "/" + pieces[i];
             if (!os.attr("path").call("exists", path).truthy()) os.call("mkdir", path);
         }
     } catch (const py::Error& e) {
-        if (e.matches(PyExc_OSError)) return;
+        if (e.matches(py::exc::OSError)) return;
         console(c, {py::str(" --main--ZELMain--writeNivrarCloud: "), hostkit::error_text(e)});
     }
 }
@@ -74,7 +73,7 @@ void make_folder_chain(const py::Call& c, const py::Ref& os, const py::Ref& fold
 py::Ref writeNivrarCloud(py::Call& c) {
     py::Ref os = c.global("os");
     py::Ref config_path = c.global("_RCLONE_CONFIG");
-    py::Ref folder = config_path.call("rsplit", "/", 1).item(Py_ssize_t{0});
+    py::Ref folder = config_path.call("rsplit", "/", 1).item(0);
     if (!c.global("pathExists")(folder).truthy()) make_folder_chain(c, os, folder);
 
     std::string version = c.global("boxbranding").call("getImageVersion").str();
@@ -116,6 +115,6 @@ bool read_remotes(const py::Call& c, const py::Ref& self) {
     }
 }
 
-py::Ref third_field(const py::Ref& name) { return name.call("split", "/").item(static_cast<Py_ssize_t>(2)); }
+py::Ref third_field(const py::Ref& name) { return name.call("split", "/").item(2); }
 
 }  // namespace fm::operations

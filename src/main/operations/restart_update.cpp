@@ -8,7 +8,7 @@ namespace {
 
 // The package the update looks for: "enigma2-plugin-extensions-" + the plug-in name, lower-cased.
 py::Ref update_package(const py::Call& c) {
-    return py::add(py::str("enigma2-plugin-extensions-"), c.global("_PLUGIN_NAME").call("lower"));
+    return "enigma2-plugin-extensions-" + c.global("_PLUGIN_NAME").call("lower");
 }
 
 }  // namespace
@@ -28,35 +28,16 @@ py::Ref restartMe(py::Call& c) {
 py::Ref doCheckUpdate(py::Call& c) {
     py::Ref os_popen = c.global("os_popen");
     // A failed refresh still lets the listing run, on the lists as they are.
-    hostkit::ignore_errors([&] {
-        py::Ref update = os_popen("opkg update");
-        try {
-            update.call("read");
-        } catch (...) {
-            update.call("close");
-            throw;
-        }
-        update.call("close");
-    });
+    hostkit::ignore_errors(
+        [&] { py::closing(os_popen("opkg update"), [](const py::Ref& update) { update.call("read"); }); });
     py::Ref result = py::False();  // stays so when the listing cannot be run or read
     hostkit::ignore_errors([&] {
         py::Ref wanted = update_package(c);
-        py::Ref listing = os_popen("opkg list-upgradable");
-        py::Ref lines = py::Ref::steal(PyObject_GetIter(listing.get()));
-        py::Ref listed = py::None();
-        for (;;) {
-            py::Ref line = py::Ref::steal_or_null(PyIter_Next(lines.get()));
-            if (!line) {
-                if (PyErr_Occurred()) py::throw_pending();
-                break;
-            }
-            if (line.contains(wanted)) {
-                listed = py::True();
-                break;
-            }
-        }
-        listing.call("close");
-        result = listed;
+        result = py::closing(os_popen("opkg list-upgradable"), [&](const py::Ref& listing) {
+            for (const py::Ref& line : listing)
+                if (line.contains(wanted)) return py::True();
+            return py::None();
+        });
     });
     return result;
 }
@@ -75,7 +56,7 @@ py::Ref askToUpdate(py::Call& c) {
 // package lists, without restarting the interface.
 py::Ref doUpdate(py::Call& c) {
     const py::Ref& self = c[0];
-    if (!py::eq(c[1], py::True())) return py::None();
+    if (c[1] != py::True()) return py::None();
     py::Ref installer = c.global("InstallSomething")(self.attr("session"), py::list({update_package(c)}));
     self.set_attr("InstallNesto", installer);
     self.attr("InstallNesto").call("install", py::kw("opkg_update", true), py::kw("with_restart", false));

@@ -52,7 +52,7 @@ void rename_start(const py::Call& c, const py::Ref& self) {
     else
         path = s.entry_path();
     self.set_attr("fajl_ili_folder", path);
-    self.set_attr("temp_name", path.call("rpartition", "/").item(static_cast<Py_ssize_t>(2)));
+    self.set_attr("temp_name", path.call("rpartition", "/").item(2));
     self.call("renameItem");
 }
 
