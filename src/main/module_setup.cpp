@@ -12,72 +12,70 @@
 namespace fm {
 namespace {
 
-using Names = std::vector<std::pair<std::string, std::string>>;
-
-// "import a" for a top-level module.
-void import_into(const py::Ref& g, const char* name) { g.set_item(name, py::import(name)); }
-
-// from <module> import <names>, each bound under its own name.
-void from_into(const py::Ref& g, const char* module, const std::vector<std::string>& names, int level = 0) {
-    Names pairs;
-    for (const auto& n : names) pairs.emplace_back(n, n);
-    py::from_import_into(g, module, pairs, level);
-}
-
-// Imports 1 to 43 of the module, one statement after the other.
+// Imports 1 to 43 of the module, one statement after the other. The package itself is its
+// initialisation module: "from . import _".
 void bind_imports(const py::Ref& g) {
-    import_into(g, "sys");
-    // The package itself is its initialisation module: "from . import _".
-    from_into(g, "", {"_"}, 1);
-    from_into(g, "Screens.Screen", {"Screen"});
-    from_into(g, "Components.MenuList", {"MenuList"});
-    from_into(g, "Components.Sources.List", {"List"});
-    from_into(g, "Components.ActionMap", {"ActionMap"});
-    from_into(g, "Screens.MessageBox", {"MessageBox"});
-    from_into(g, "Components.ScrollLabel", {"ScrollLabel"});
-    from_into(g, "Components.Pixmap", {"Pixmap"});
-    from_into(g, "Tools.LoadPixmap", {"LoadPixmap"});
-    from_into(g, "Components.Label", {"Label"});
-    from_into(g, "Screens.InfoBar", {"InfoBar", "MoviePlayer"});
-    from_into(g, "PIL", {"Image"});
-    for (const char* m : {"os", "re", "threading", "requests", "time", "subprocess", "shutil"}) import_into(g, m);
-    from_into(g, "enigma", {"eTimer", "getDesktop", "ePoint", "ePicLoad", "loadPNG", "eSize", "iPlayableService",
-                            "eServiceReference", "quitMainloop"});
-    from_into(g, "threading", {"Thread"});
-    from_into(g, "math", {"log"});
-    from_into(g, "Plugins.SystemPlugins.NetworkBrowser.MountEdit", {"AutoMountEdit"});
-    from_into(g, "Screens.Console", {"Console"});
-    from_into(g, "Tools.Directories", {"fileExists", "pathExists"});
-    from_into(g, "Screens.VirtualKeyBoard", {"VirtualKeyBoard"});
-    py::star_import_into(g, "Components.config");
-    py::from_import_into(g, "os", {{"popen", "os_popen"}});
-    from_into(g, "Components.Scanner", {"openFile"});
-    from_into(g, "mimetypes", {"guess_type"});
-    import_into(g, "boxbranding");
-    import_into(g, "cchardet");
-    from_into(g, "FileList",
-              {"FileList", "EXTENSIONS_MOVIE", "EXTENSIONS_MUSIC", "EXTENSIONS_TEXT", "EXTENSIONS_PICTURE",
-               "EXTENSIONS_IPK", "EXTENSIONS_SCRIPT", "EXTENSIONS_TAR", "EXTENSIONS_RAR", "EXTENSIONS_ZIP",
-               "EXTENSIONS_ARCHIVE"},
-              1);
-    from_into(g, "settings",
-              {"ZELconfig", "_PLUGIN_NAME", "_PLUGIN_PATH", "_PLUGIN_VERSION", "_GODINA", "_PLUGIN_DESCRIPTION",
-               "_FAV_FILE", "_FOLDER_NAME", "_RCLONE_CONFIG"},
-              1);
-    py::from_import_into(g, "", {{"mount", "rCloud"}}, 1);
-    from_into(g, "services", {"AddEditServices"}, 1);
-    from_into(g, "Plugins.SystemPlugins.FileManagerZEL.pack.packinstall", {"InstallSomething"});
-    from_into(g, "ZELMessage", {"ZELMessage"}, 1);
-    from_into(g, "popup", {"ZELpopUpMenu"}, 1);
-    from_into(g, "FileInfo", {"FileInfo"}, 1);
-    from_into(g, "archive", {"ArchiveViewer"}, 1);
-    from_into(g, "", {"ticker"}, 1);
-    import_into(g, "stat");
-    import_into(g, "hashlib");
-    py::from_import_into(g, "time", {{"strftime", "time_strftime"}});
-    py::from_import_into(g, "time", {{"localtime", "time_localtime"}});
-    from_into(g, "pwd", {"getpwuid"});
-    import_into(g, "datetime");
+    hostkit::bind_imports(
+        g, {
+               {"sys"},
+               {"", {"_"}, 1},
+               {"Screens.Screen", {"Screen"}},
+               {"Components.MenuList", {"MenuList"}},
+               {"Components.Sources.List", {"List"}},
+               {"Components.ActionMap", {"ActionMap"}},
+               {"Screens.MessageBox", {"MessageBox"}},
+               {"Components.ScrollLabel", {"ScrollLabel"}},
+               {"Components.Pixmap", {"Pixmap"}},
+               {"Tools.LoadPixmap", {"LoadPixmap"}},
+               {"Components.Label", {"Label"}},
+               {"Screens.InfoBar", {"InfoBar", "MoviePlayer"}},
+               {"PIL", {"Image"}},
+               {"os"},
+               {"re"},
+               {"threading"},
+               {"requests"},
+               {"time"},
+               {"subprocess"},
+               {"shutil"},
+               {"enigma",
+                {"eTimer", "getDesktop", "ePoint", "ePicLoad", "loadPNG", "eSize", "iPlayableService",
+                 "eServiceReference", "quitMainloop"}},
+               {"threading", {"Thread"}},
+               {"math", {"log"}},
+               {"Plugins.SystemPlugins.NetworkBrowser.MountEdit", {"AutoMountEdit"}},
+               {"Screens.Console", {"Console"}},
+               {"Tools.Directories", {"fileExists", "pathExists"}},
+               {"Screens.VirtualKeyBoard", {"VirtualKeyBoard"}},
+               {"Components.config", {"*"}},
+               {"os", {"popen as os_popen"}},
+               {"Components.Scanner", {"openFile"}},
+               {"mimetypes", {"guess_type"}},
+               {"boxbranding"},
+               {"cchardet"},
+               {"FileList",
+                {"FileList", "EXTENSIONS_MOVIE", "EXTENSIONS_MUSIC", "EXTENSIONS_TEXT", "EXTENSIONS_PICTURE",
+                 "EXTENSIONS_IPK", "EXTENSIONS_SCRIPT", "EXTENSIONS_TAR", "EXTENSIONS_RAR", "EXTENSIONS_ZIP",
+                 "EXTENSIONS_ARCHIVE"},
+                1},
+               {"settings",
+                {"ZELconfig", "_PLUGIN_NAME", "_PLUGIN_PATH", "_PLUGIN_VERSION", "_GODINA", "_PLUGIN_DESCRIPTION",
+                 "_FAV_FILE", "_FOLDER_NAME", "_RCLONE_CONFIG"},
+                1},
+               {"", {"mount as rCloud"}, 1},
+               {"services", {"AddEditServices"}, 1},
+               {"Plugins.SystemPlugins.FileManagerZEL.pack.packinstall", {"InstallSomething"}},
+               {"ZELMessage", {"ZELMessage"}, 1},
+               {"popup", {"ZELpopUpMenu"}, 1},
+               {"FileInfo", {"FileInfo"}, 1},
+               {"archive", {"ArchiveViewer"}, 1},
+               {"", {"ticker"}, 1},
+               {"stat"},
+               {"hashlib"},
+               {"time", {"strftime as time_strftime"}},
+               {"time", {"localtime as time_localtime"}},
+               {"pwd", {"getpwuid"}},
+               {"datetime"},
+           });
 }
 
 // getScale(): the frame-buffer scale of a new AV switch object, unchanged.
@@ -106,7 +104,7 @@ void make_screen_class(const py::Ref& g, const ScreenClass& row) {
     py::ClassBuilder cls(g, row.name, {g.item(row.base)});
     if (row.prints_width_line)
         hostkit::print_skin_width_line(g.item("_PLUGIN_NAME"), g.item("size_width").as_long());
-    if (row.layout) hostkit::set_layout(cls, py::add(g.item("_PLUGIN_PATH"), py::str(row.layout)));
+    if (row.layout) hostkit::set_layout(cls, g.item("_PLUGIN_PATH") + row.layout);
     row.add_methods(cls);
     g.set_item(row.name, cls.build());
 }
@@ -114,15 +112,16 @@ void make_screen_class(const py::Ref& g, const ScreenClass& row) {
 void setup(const py::Ref& module) {
     const py::Ref g = module.attr("__dict__");
 
+    py::ModuleBuilder m(g);
     bind_imports(g);
-    from_into(g, "Components.AVSwitch", {"AVSwitch"});
-    g.set_item("getScale", py::def(g, "getScale", "", getScale));
-    from_into(g, "configparser", {"ConfigParser"});
-    g.set_item("config_INI", g.item("ConfigParser")());
-    g.set_item("size_width", g.item("getDesktop")(0).call("size").call("width"));
+    hostkit::bind_imports(g, {{"Components.AVSwitch", {"AVSwitch"}}});
+    m.def("getScale", "", getScale);
+    hostkit::bind_imports(g, {{"configparser", {"ConfigParser"}}});
+    m.attr("config_INI", g.item("ConfigParser")());
+    m.attr("size_width", g.item("getDesktop")(0).call("size").call("width"));
 
     for (const ScreenClass& row : kScreenClasses) make_screen_class(g, row);
-    g.set_item("truncatePath", py::def(g, "truncatePath", "path, label", browser::truncatePath));
+    m.def("truncatePath", "path, label", browser::truncatePath);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ namespace fm::viewers {
 
 namespace {
 
-
 // Endings of transport streams: these films take the service type of the TSplayer setting.
 bool is_transport_stream(const std::string& ext) {
     static const char* const kEndings[] = {"ts", "stream", "tsv", "m2ts", "mts"};
@@ -26,16 +25,15 @@ bool in_list(const py::Call& c, const char* list_name, const py::Ref& extension)
 
 // The file's folder: the path up to its last "/", without that "/" unless the folder is "/".
 py::Ref folder_of(const py::Ref& filename) {
-    py::Ref parts = filename.call("rpartition", "/");
-    py::Ref before = parts.item(Py_ssize_t(0));
-    return before.truthy() ? before : parts.item(Py_ssize_t(1));
+    auto [before, slash, name] = py::unpack<3>(filename.call("rpartition", "/"));
+    return before.truthy() ? before : slash;
 }
 
 // Shows what addFile reports when it could not add the film (nothing would happen otherwise).
 void report_add_failure(const py::Ref& self, const py::Ref& result, const py::Call& c) {
     if (!result || result.is_none()) return;
-    if (!PyTuple_Check(result.get()) || result.len() != 2 || result.item(Py_ssize_t(0)).truthy()) return;
-    py::Ref text = result.item(Py_ssize_t(1));
+    if (!result.is_tuple() || result.len() != 2 || result.item(0).truthy()) return;
+    py::Ref text = result.item(1);
     console(c, {py::str(" --main--ZELmain--onFileAction: "), text});
     hostkit::error_box_text(c, self, text);
 }
@@ -52,7 +50,7 @@ void open_film(py::Call& c, const py::Ref& self, const py::Ref& filename, const 
         session.call("open", player, filename, naslov, type_number, "", "", "", "",
                      c.global("SUBTILE_FOR_PLAYER"), use_ptn);
     } catch (const py::Error& e) {
-        if (!e.matches(PyExc_ImportError)) throw;
+        if (!e.matches(py::exc::ImportError)) throw;
         py::Ref result = self.call("addFile", filename, true, naslov);
         report_add_failure(self, result, c);
     }
@@ -105,12 +103,12 @@ py::Ref onFileAction(py::Call& c) {
     py::Ref filename = py::str(folder.str() + name.str());
     py::Ref path_module = py::import("os.path");
     // The text after the last dot of the file name, lower-cased; leading dots do not count.
-    std::string ext_text = path_module.call("splitext", filename).item(Py_ssize_t(1)).str();
+    std::string ext_text = path_module.call("splitext", filename).item(1).str();
     py::Ref extension = py::str(ext_text.empty() ? std::string() : ext_text.substr(1)).call("lower");
     const std::string extension_text = extension.str();
     py::Ref naslov = path_module.call("basename", filename);
 
-    if (py::eq(setting_value(c, "showstatusinplayer"), py::True()))
+    if (setting_value(c, "showstatusinplayer") == py::True())
         c.set_global("SUBTILE_FOR_PLAYER", folder_of(filename));
 
     py::Ref session = self.attr("session");
@@ -145,7 +143,7 @@ py::Ref tryOpenMP(py::Call& c) {
     try {
         media_player = py::from_import(c.globals(), "mp.mp", {"MediaPlayer"}, 1)[0];
     } catch (const py::Error& e) {
-        if (!e.matches(PyExc_ImportError)) throw;
+        if (!e.matches(py::exc::ImportError)) throw;
         console(c, {py::str(" --main--ZELmain--tryOpenMP: "), hostkit::error_text(e)});
         return py::None();
     }

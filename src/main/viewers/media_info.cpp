@@ -10,7 +10,6 @@ namespace fm::viewers {
 
 namespace {
 
-
 py::Ref wait_text(const py::Call& c) {
     return join({tr(c, "Getting detailed media info. This need a few seconds, depends on streams/containers/cpu, etc"),
                  py::str("...\n"), tr(c, "Please be patient"), py::str("...")});
@@ -71,19 +70,19 @@ py::Ref layoutFinished2(py::Call& c) {
     return py::None();
 }
 
-// Shows a run's text, on the interface thread; a screen closed meanwhile gets nothing.
-py::Ref showResult(py::Call& c) {
-    py::Ref self = c[0];
-    if (!self.has_attr("movie_path_filename")) return py::None();
+// Shows a run's text, on the interface thread (c is the call of dajInfo that made it); a screen
+// closed meanwhile gets nothing.
+void show_result(const py::Call& c, const py::Ref& text) {
+    const py::Ref& self = c[0];
+    if (!self.has_attr("movie_path_filename")) return;
     try {
-        self.item("details").call("setText", c[1]);
+        self.item("details").call("setText", text);
         set_label(self, "key_green", tr(c, "To .HTML"));
         set_label(self, "key_yellow", tr(c, "To .XML"));
         set_label(self, "key_blue", tr(c, "To .TXT"));
     } catch (const py::Error& e) {
-        if (!e.matches(PyExc_KeyError) && !e.matches(PyExc_AttributeError)) throw;
+        if (!e.matches(py::exc::KeyError) && !e.matches(py::exc::AttributeError)) throw;
     }
-    return py::None();
 }
 
 // dajInfo(self, outputfile=None): one run, on its worker thread. Without an option it takes
@@ -93,8 +92,7 @@ py::Ref dajInfo(py::Call& c) {
     py::Ref option = c[1].is_none() ? self.attr("outputfile") : c[1];
     std::string cmd = "/usr/bin/mediainfo " + py::shell_quote(self.attr("movie_path_filename").str()) + option.str();
     py::Ref text = self.call("execute", cmd).call("replace", "\t\t  :", "::");
-    py::Ref show = py::def(c.globals(), "showResult", "screen, text", showResult, "ZELMediaInfo.showResult");
-    py::post_to_ui(show, {self, text});
+    py::post_to_ui([c, text] { show_result(c, text); });
     return py::None();
 }
 
@@ -102,9 +100,7 @@ py::Ref dajInfo(py::Call& c) {
 
 py::Ref request_report(py::Call& c, const char* option_text, const char* ending) {
     py::Ref self = c[0];
-    py::Ref parts = py::import("os.path").call("split", self.attr("movie_path_filename"));
-    py::Ref folder = parts.item(Py_ssize_t(0));
-    py::Ref name = parts.item(Py_ssize_t(1));
+    auto [folder, name] = py::unpack<2>(py::import("os.path").call("split", self.attr("movie_path_filename")));
     self.set_attr("file", name);
     for (const char* scheme : {"http", "rtsp", "ftp"}) {
         if (folder.call("startswith", scheme).truthy()) {

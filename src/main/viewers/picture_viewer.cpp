@@ -11,9 +11,8 @@ namespace fm::viewers {
 
 namespace {
 
-
 py::Ref pixmap_path(const py::Call& c, const char* picture) {
-    return py::str(c.global("_PLUGIN_PATH").str() + "/skin/images/" + picture);
+    return c.global("_PLUGIN_PATH") + "/skin/images/" + picture;
 }
 
 py::Ref load_pixmap(const py::Call& c, const py::Ref& path) {
@@ -23,7 +22,7 @@ py::Ref load_pixmap(const py::Call& c, const py::Ref& path) {
 py::Ref backdrop_instance(const py::Ref& self) { return self.item("mBackdrop").attr("instance"); }
 
 // "3 of 12": the place of the shown picture and the number of listed pictures.
-py::Ref count_text(const py::Call& c, long long index, Py_ssize_t total) {
+py::Ref count_text(const py::Call& c, long long index, py::ssize_t total) {
     return join({py::str(std::to_string(index + 1)), py::str(" "), tr(c, "of"), py::str(" "),
                  py::str(std::to_string(total))});
 }
@@ -109,7 +108,7 @@ py::Ref getAllimages(py::Call& c) {
     py::Ref endings = py::tuple({py::str(".jpg"), py::str(".png"), py::str("jpeg"), py::str("bmp"), py::str("gif")});
     // What was found before a failure is the result.
     hostkit::ignore_errors([&] {
-        for (const py::Ref& entry : py::import("os").call("listdir", folder).to_vector()) {
+        for (const py::Ref& entry : py::import("os").call("listdir", folder)) {
             if (entry.call("lower").call("endswith", endings).truthy())
                 result.call("append", py::str(folder + entry.str()));
         }
@@ -127,7 +126,7 @@ bool step_to(const py::Call& c, const py::Ref& self, long long index, bool repor
         self.set_attr("index", py::integer(0));
         return false;
     }
-    py::Ref entry = pictures.item(static_cast<Py_ssize_t>(index));
+    py::Ref entry = pictures.item(index);
     try {
         self.call("doProcessImage", entry, self.attr("_STRETCH_IMAGE"));
     } catch (const py::Error& e) {
@@ -185,9 +184,8 @@ py::Ref doProcessImage(py::Call& c) {
         py::Ref scale = c.global("getScale")();
         py::Ref size = instance.call("size");
         py::Ref picload = self.attr("picload");
-        picload.call("setPara", py::tuple({size.call("width"), size.call("height"), scale.item(Py_ssize_t(0)),
-                                           scale.item(Py_ssize_t(1)), py::True(), py::integer(1),
-                                           py::str("#00000000")}));
+        picload.call("setPara", py::tuple({size.call("width"), size.call("height"), scale.item(0), scale.item(1),
+                                           py::True(), py::integer(1), py::str("#00000000")}));
         picload.call("startDecode", filename);
         return py::None();
     }
@@ -195,8 +193,8 @@ py::Ref doProcessImage(py::Call& c) {
     py::Ref picture = c.global("Image").call("open", filename);
     py::Ref dimensions = picture.attr("size");
     picture.call("close");
-    const long long width = dimensions.item(Py_ssize_t(0)).as_long();
-    const long long height = dimensions.item(Py_ssize_t(1)).as_long();
+    const long long width = dimensions.item(0).as_long();
+    const long long height = dimensions.item(1).as_long();
     instance.call("resize", global_or_import(c, "eSize", "enigma")(width, height));
     double left = 0, top = 0;
     if (width < 1920) left = 960 - width / 2.0;

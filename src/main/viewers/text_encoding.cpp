@@ -51,7 +51,7 @@ TextEncoding detect_encoding(const py::Call& c, const py::Ref& path) {
             if (py::import("codecs").call("lookup", enc.name).attr("name").str() == "utf-8")
                 enc.name = py::str("utf-8-sig");
         } catch (const py::Error& e) {
-            if (!e.matches(PyExc_LookupError)) throw;
+            if (!e.matches(py::exc::LookupError)) throw;
         }
     }
     return enc;
@@ -68,7 +68,7 @@ py::Ref encode_like_original(const TextEncoding& enc, const py::Ref& text) {
         py::Ref body = text.call("encode", writer.first);
         return py::bytes(writer.second + body.as_bytes());
     } catch (const py::Error& e) {
-        if (!e.matches(PyExc_UnicodeError) && !e.matches(PyExc_LookupError)) throw;
+        if (!e.matches(py::exc::UnicodeError) && !e.matches(py::exc::LookupError)) throw;
         return text.call("encode", "utf-8");
     }
 }

@@ -15,7 +15,6 @@ namespace fm::viewers {
 
 namespace {
 
-
 const char* const kClassName = "ZELPreviewTextFile";
 
 py::Ref lines_of(const py::Ref& self) { return self.attr("list"); }
@@ -30,10 +29,9 @@ py::Ref with_newline(const py::Ref& text) { return py::str(text.str() + "\n"); }
 
 // A last line without its line end gets one, so every element ends with "\n".
 void end_last_line(const py::Ref& lines) {
-    const Py_ssize_t n = lines.len();
-    if (n == 0) return;
-    py::Ref last = lines.item(n - 1);
-    if (!last.call("endswith", "\n").truthy()) lines.set_item(py::integer(n - 1), with_newline(last));
+    if (lines.len() == 0) return;
+    py::Ref last = lines.item(-1);
+    if (!last.call("endswith", "\n").truthy()) lines.set_item(-1, with_newline(last));
 }
 
 void open_keyboard(const py::Call& c, const py::Ref& self, const char* callback, const char* title,
@@ -96,18 +94,15 @@ py::Ref openFile(py::Call& c) {
     const bool read = hostkit::ignore_errors([&] {
         TextEncoding enc = detect_encoding(c, fx);
         // Universal line ends: LF, CR LF and a lone CR each end a line and become one "\n".
-        py::Ref f = enc.name.is_none() ? py::builtin("open")(fx, "r") : py::builtin("open")(fx, "r", py::kw("encoding", enc.name));
-        try {
-            for (;;) {
-                py::Ref line = f.call("readline");
-                if (line.len() == 0) break;
-                lines.call("append", line);
-            }
-        } catch (...) {
-            f.call("close");
-            throw;
-        }
-        f.call("close");
+        py::Ref open = py::builtin("open");
+        py::closing(enc.name.is_none() ? open(fx, "r") : open(fx, "r", py::kw("encoding", enc.name)),
+                    [&](const py::Ref& f) {
+                        for (;;) {
+                            py::Ref line = f.call("readline");
+                            if (line.len() == 0) break;
+                            lines.call("append", line);
+                        }
+                    });
         // Kept for writing the file back the way it was read.
         self.set_attr("fileEncoding", enc.name);
         self.set_attr("fileBom", py::bytes(enc.bom));
@@ -170,7 +165,7 @@ py::Ref editLineReturn(py::Call& c) {
     const py::Ref& vrati = c[1];
     self.set_attr("newText", vrati);
     if (!vrati.truthy()) return py::None();
-    if (py::eq(vrati, self.attr("oldText"))) return py::None();
+    if (vrati == self.attr("oldText")) return py::None();
     self.set_attr("IsChanged", py::True());
     try {
         py::Ref lines = lines_of(self);
@@ -183,49 +178,40 @@ py::Ref editLineReturn(py::Call& c) {
     return py::None();
 }
 
-py::Ref insertBefore(py::Call& c) {
+// Yellow and blue: the keyboard for a new line, inserted before or after the selected one.
+enum class Place { before, after };
+
+py::Ref ask_new_line(py::Call& c, const char* callback) {
     py::Ref self = c[0];
     if (!editable(self)) return py::None();
-    open_keyboard(c, self, "insertBeforeReturn", "Insert new line", py::str(""));
+    open_keyboard(c, self, callback, "Insert new line", py::str(""));
     return py::None();
 }
 
-py::Ref insertAfter(py::Call& c) {
-    py::Ref self = c[0];
-    if (!editable(self)) return py::None();
-    open_keyboard(c, self, "insertAfterReturn", "Insert new line", py::str(""));
-    return py::None();
-}
-
-py::Ref insertBeforeReturn(py::Call& c) {
-    py::Ref self = c[0];
-    const py::Ref& vrati = c[1];
-    self.set_attr("lineNumber", self.item("list").call("getSelectedIndex"));
-    if (!vrati.truthy()) return py::None();
-    try {
-        lines_of(self).call("insert", self.attr("lineNumber"), with_newline(vrati));
-        self.set_attr("IsChanged", py::True());
-    } catch (const py::Error& e) {
-        report_failure(c, self, "insertBeforeReturn", hostkit::error_text(e));
-    }
-    return py::None();
-}
-
-py::Ref insertAfterReturn(py::Call& c) {
+py::Ref insert_entered_line(py::Call& c, Place place, const char* where) {
     py::Ref self = c[0];
     const py::Ref& vrati = c[1];
     self.set_attr("lineNumber", self.item("list").call("getSelectedIndex"));
     if (!vrati.truthy()) return py::None();
     try {
         py::Ref lines = lines_of(self);
-        end_last_line(lines);
-        lines.call("insert", self.attr("lineNumber").attr("__add__")(1), with_newline(vrati));
+        py::Ref index = self.attr("lineNumber");
+        if (place == Place::after) {
+            end_last_line(lines);  // the new line may become the last one
+            index = index + 1;
+        }
+        lines.call("insert", index, with_newline(vrati));
         self.set_attr("IsChanged", py::True());
     } catch (const py::Error& e) {
-        report_failure(c, self, "insertAfterReturn", hostkit::error_text(e));
+        report_failure(c, self, where, hostkit::error_text(e));
     }
     return py::None();
 }
+
+py::Ref insertBefore(py::Call& c) { return ask_new_line(c, "insertBeforeReturn"); }
+py::Ref insertAfter(py::Call& c) { return ask_new_line(c, "insertAfterReturn"); }
+py::Ref insertBeforeReturn(py::Call& c) { return insert_entered_line(c, Place::before, "insertBeforeReturn"); }
+py::Ref insertAfterReturn(py::Call& c) { return insert_entered_line(c, Place::after, "insertAfterReturn"); }
 
 py::Ref deleteLine(py::Call& c) {
     py::Ref self = c[0];
@@ -301,7 +287,7 @@ py::Ref dialogResponse(py::Call& c) {
     // OK on an error box (a failed save, a failed edit) asks nothing: back to the lines, with
     // the edits kept and nothing written.
     if (!self.attr_or("askedYesNo", py::True()).truthy()) return py::None();
-    if (py::eq(answer, py::str("yes"))) {
+    if (answer == "yes") {
         if (!save(c, self)) return py::None();
     }
     self.call("close");
