@@ -6,7 +6,7 @@ namespace imdb {
 
 py::Ref clean_title(const py::Ref& text) {
     py::Ref t = text.call("replace", ".", "");
-    for (const char* cut : {"(", " - ", ","}) t = t.call("split", cut).item(static_cast<Py_ssize_t>(0));
+    for (const char* cut : {"(", " - ", ","}) t = t.call("split", cut).item(0);
     return t;
 }
 
@@ -16,7 +16,7 @@ py::Ref init(py::Call& c) {
     py::Ref self = c[0], session = c[1], naslov = c[2];
     self.set_attr("session", session);
     c.global("Screen").attr("__init__")(self, session);
-    if (!py::eq(naslov, py::str(""))) {
+    if (naslov != "") {
         py::Ref search = c.global("tuplesubstrings");
         search.set_attr("value", naslov.call("strip"));
         search.set_attr("value", clean_title(search.attr("value")));

@@ -42,15 +42,12 @@ const GuideFamily kGuideFamilies[] = {
 };
 const char* const kEventViewReplacement = "EventViewBase__init__";
 
-// Calls fn(*named, *extra, **extra_kw): the listed parameters by position, then whatever else
-// the caller gave, unchanged.
+// Calls fn(*named, *args, **kwargs): the listed parameters by position, then whatever else the
+// caller gave, unchanged.
 Ref call_passing_through(const Ref& fn, const Call& c, size_t params) {
-    std::vector<Ref> args;
-    for (size_t i = 0; i < params; ++i) args.push_back(c[i]);
-    for (const Ref& extra : c[params].to_vector()) args.push_back(extra);
-    Ref pos = py::tuple(args);
-    const Ref& kwargs = c[params + 1];
-    return Ref::steal(PyObject_Call(fn.get(), pos.get(), kwargs.len() ? kwargs.get() : nullptr));
+    std::vector<Ref> named;
+    for (size_t i = 0; i < params; ++i) named.push_back(c[i]);
+    return fn(py::star(py::tuple(named)), py::star(c.arg("args")), py::star_star(c.arg("kwargs")));
 }
 
 // Runs the kept host constructor, then adds the key map whose "showTv" searches the event.
@@ -64,7 +61,7 @@ Ref construct_with_search_key(Call& c, const char* kept_name, size_t params) {
 
 bool is_one_of(const Ref& value, const Call& c, const std::vector<const char*>& names) {
     for (const char* name : names) {
-        Ref f = Ref::borrow_or_null(PyDict_GetItemString(c.globals().get(), name));
+        Ref f = c.find_global(name);
         if (f && value.is(f)) return true;
     }
     return false;
@@ -94,7 +91,7 @@ Ref autostart(Call& c) {
             try {
                 guide.attr(family.probe);
             } catch (const py::Error& e) {
-                if (e.matches(PyExc_AttributeError)) continue;
+                if (e.matches(py::exc::AttributeError)) continue;
                 throw;
             }
         }
@@ -115,7 +112,7 @@ Ref searchReturn(Call& c) {
     } else {
         Ref cur = self.item("list").call("getCurrent");
         if (!cur.is_none()) {
-            Ref event = cur.item(Py_ssize_t{0});
+            Ref event = cur.item(0);
             if (!event.is_none()) name = event.call("getEventName");
         }
     }
@@ -127,20 +124,17 @@ Ref searchReturn(Call& c) {
 }  // namespace
 
 void define_guide_hooks(const py::Ref& globals) {
-    globals.set_item("autostart", py::def(globals, "autostart", "session, **kwargs", autostart));
-    globals.set_item("searchReturn", py::def(globals, "searchReturn", "self", searchReturn));
-    globals.set_item(kEventViewReplacement,
-                     py::def(globals, kEventViewReplacement,
-                             "self, Event, Ref, callback=None, similarEPGCB=None, *args, **kwargs",
-                             [](Call& c) { return construct_with_search_key(c, "newEventViewBase__init__", 5); }));
+    py::ModuleBuilder m(globals);
+    m.def("autostart", "session, **kwargs", autostart)
+        .def("searchReturn", "self", searchReturn)
+        .def(kEventViewReplacement, "self, Event, Ref, callback=None, similarEPGCB=None, *args, **kwargs",
+             [](Call& c) { return construct_with_search_key(c, "newEventViewBase__init__", 5); });
     // Defined in the module's order: the plain constructor first, then VTi, ATV and PLi.
     const GuideFamily* order[] = {&kGuideFamilies[3], &kGuideFamilies[0], &kGuideFamilies[1], &kGuideFamilies[2]};
     for (const GuideFamily* family : order) {
         size_t params = family->params;
-        globals.set_item(family->function,
-                         py::def(globals, family->function, family->signature, [params](Call& c) {
-                             return construct_with_search_key(c, "newEPGSelection__init__", params);
-                         }));
+        m.def(family->function, family->signature,
+              [params](Call& c) { return construct_with_search_key(c, "newEPGSelection__init__", params); });
     }
 }
 

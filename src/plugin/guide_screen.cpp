@@ -59,7 +59,7 @@ Ref LayoutFinished(Call& c) {
     const Ref& self = c[0];
     c.global("createTempdir")();
     // Product name and version line are shown as they are.
-    self.call("setTitle", py::add(py::str("IMDb-ZEL - "), c.global("version")));
+    self.call("setTitle", "IMDb-ZEL - " + c.global("version"));
     self.item("description").call("setText", tr(c, "Choose an event and press OK"));
     self.item("Favorites").call("setText", tr(c, "Favorites"));
     self.item("subTitle").call("setText", tr(c, "Single EPG Search"));
@@ -74,7 +74,7 @@ Ref KreirajEPGlist(Call& c) {
     Ref current = self.attr("currentService");
     list.call("recalcEntrySize");
     self.item("Service").call("newService", current.attr("ref"));
-    self.attr("instance").call("setTitle", py::add(py::str("IMDB selection - "), current.call("getServiceName")));
+    self.attr("instance").call("setTitle", "IMDB selection - " + current.call("getServiceName"));
     list.call("fillSingleEPG", current);
     return py::None();
 }
@@ -82,7 +82,7 @@ Ref KreirajEPGlist(Call& c) {
 Ref onSelectionChanged(Call& c) {
     const Ref& self = c[0];
     Ref cur = self.item("list").call("getCurrent");
-    self.item("Event").call("newEvent", cur.item(Py_ssize_t{0}));
+    self.item("Event").call("newEvent", cur.item(0));
     return py::None();
 }
 
@@ -99,11 +99,11 @@ Ref DajText(Call& c) {
     Ref cur = self.item("list").call("getCurrent");
     // A row without an event (or a name that cleans to nothing) quietly leads to nothing.
     ignore_errors([&] {
-        Ref name = cur.item(Py_ssize_t{0}).call("getEventName");
+        Ref name = cur.item(0).call("getEventName");
         Ref holder = c.global("tuplesubstrings");
         holder.set_attr("value", name.call("strip"));
         holder.set_attr("value", clean_title(holder.attr("value")));
-        if (!py::eq(holder.attr("value"), py::str("")))
+        if (holder.attr("value") != "")
             self.attr("session").call("openWithCallback", self.attr("fake"), c.global("ZELimdbConfirmMovie"));
     });
     return py::None();
@@ -115,7 +115,7 @@ Ref fake(Call&) { return py::None(); }
 Ref searchIMDB(Call& c) {
     const Ref& self = c[0];
     Ref name = py::str("");
-    ignore_errors([&] { name = self.item("list").call("getCurrent").item(Py_ssize_t{0}).call("getEventName"); });
+    ignore_errors([&] { name = self.item("list").call("getCurrent").item(0).call("getEventName"); });
     hostkit::open_keyboard(c, self, "searchReturn", join({tr(c, "IMDB Title Search"), py::str(":")}), name);
     return py::None();
 }

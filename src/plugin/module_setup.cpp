@@ -6,70 +6,57 @@
 namespace imdb {
 namespace {
 
-struct Binding {
-    const char* module;
-    std::vector<std::pair<std::string, std::string>> names;
-};
-
 // Host names, bound unconditionally: a missing one stops the import.
-const std::vector<Binding>& host_bindings() {
-    static const std::vector<Binding> table = {
-        {"Screens.Screen", {{"Screen", "Screen"}}},
-        {"Components.Label", {{"Label", "Label"}}},
-        {"Components.Pixmap", {{"Pixmap", "Pixmap"}}},
-        {"Tools.LoadPixmap", {{"LoadPixmap", "LoadPixmap"}}},
-        {"Components.Sources.List", {{"List", "List"}}},
-        {"Components.MenuList", {{"MenuList", "MenuList"}}},
-        {"Screens.MessageBox", {{"MessageBox", "MessageBox"}}},
-        {"Plugins.Plugin", {{"PluginDescriptor", "PluginDescriptor"}}},
-        {"Screens.InfoBar", {{"MoviePlayer", "MoviePlayer"}}},
-        {"Screens.VirtualKeyBoard", {{"VirtualKeyBoard", "VirtualKeyBoard"}}},
-        {"Components.ActionMap", {{"ActionMap", "ActionMap"}}},
-        {"Components.Sources.Event", {{"Event", "Event"}}},
-        {"Screens.EventView", {{"EventViewBase", "EventViewBase"}}},
-        {"ServiceReference", {{"ServiceReference", "ServiceReference"}}},
-        {"Screens.EpgSelection", {{"EPGSelection", "EPGSelection"}}},
-        {"Components.EpgList", {{"EPGList", "EPGList"}, {"EPG_TYPE_SINGLE", "EPG_TYPE_SINGLE"}}},
-        {"Components.Sources.ServiceEvent", {{"ServiceEvent", "ServiceEvent"}}},
-        {"Components.config", {{"ConfigText", "ConfigText"}}},
-        {"enigma",
-         {{"eTimer", "eTimer"},
-          {"getDesktop", "getDesktop"},
-          {"eServiceCenter", "eServiceCenter"},
-          {"eServiceReference", "eServiceReference"},
-          {"ePoint", "ePoint"},
-          {"eSize", "eSize"}}},
-        {"Tools.Directories",
-         {{"resolveFilename", "resolveFilename"}, {"SCOPE_PLUGINS", "SCOPE_PLUGINS"}, {"fileExists", "fileExists"}}},
-    };
-    return table;
+void bind_host_names(const py::Ref& g) {
+    hostkit::bind_imports(
+        g, {
+               {"Screens.Screen", {"Screen"}},
+               {"Components.Label", {"Label"}},
+               {"Components.Pixmap", {"Pixmap"}},
+               {"Tools.LoadPixmap", {"LoadPixmap"}},
+               {"Components.Sources.List", {"List"}},
+               {"Components.MenuList", {"MenuList"}},
+               {"Screens.MessageBox", {"MessageBox"}},
+               {"Plugins.Plugin", {"PluginDescriptor"}},
+               {"Screens.InfoBar", {"MoviePlayer"}},
+               {"Screens.VirtualKeyBoard", {"VirtualKeyBoard"}},
+               {"Components.ActionMap", {"ActionMap"}},
+               {"Components.Sources.Event", {"Event"}},
+               {"Screens.EventView", {"EventViewBase"}},
+               {"ServiceReference", {"ServiceReference"}},
+               {"Screens.EpgSelection", {"EPGSelection"}},
+               {"Components.EpgList", {"EPGList", "EPG_TYPE_SINGLE"}},
+               {"Components.Sources.ServiceEvent", {"ServiceEvent"}},
+               {"Components.config", {"ConfigText"}},
+               {"enigma", {"eTimer", "getDesktop", "eServiceCenter", "eServiceReference", "ePoint", "eSize"}},
+               {"Tools.Directories", {"resolveFilename", "SCOPE_PLUGINS", "fileExists"}},
+           });
 }
 
 void bind_runtime(const py::Ref& g) {
-    for (const char* name : {"os", "re", "json"}) g.set_item(name, py::import(name));
+    hostkit::bind_imports(g, {{"os"}, {"re"}, {"json"}});
     // import urllib.request, urllib.parse, urllib.error binds the package `urllib`
     for (const char* name : {"urllib.request", "urllib.parse", "urllib.error"}) py::import(name);
-    g.set_item("urllib", py::import("urllib"));
-    g.set_item("shutil", py::import("shutil"));
-    g.set_item("threading", py::import("threading"));
-    py::from_import_into(g, "threading", {{"Thread", "Thread"}});
-    g.set_item("requests", py::import("requests"));
-    py::from_import_into(g, "multiprocessing.pool", {{"ThreadPool", "ThreadPool"}});
+    hostkit::bind_imports(g, {{"urllib"},
+                              {"shutil"},
+                              {"threading"},
+                              {"threading", {"Thread"}},
+                              {"requests"},
+                              {"multiprocessing.pool", {"ThreadPool"}}});
     // The picture library: PIL's Image, else a top-level Image module.
-    if (!hostkit::ignore_errors([&] { py::from_import_into(g, "PIL", {{"Image", "Image"}}); }))
-        g.set_item("Image", py::import("Image"));
-    g.set_item("linecache", py::import("linecache"));
-    py::from_import_into(g, "future", {{"standard_library", "standard_library"}});
+    if (!hostkit::ignore_errors([&] { hostkit::bind_imports(g, {{"PIL", {"Image"}}}); }))
+        hostkit::bind_imports(g, {{"Image"}});
+    hostkit::bind_imports(g, {{"linecache"}, {"future", {"standard_library"}}});
     g.item("standard_library").call("install_aliases");
-    py::from_import_into(g, "past.utils", {{"old_div", "old_div"}});
+    hostkit::bind_imports(g, {{"past.utils", {"old_div"}}});
 }
 
 void bind_siblings(const py::Ref& g) {
-    py::from_import_into(g, "", {{"_", "_"}}, 1);
-    py::from_import_into(g, "movie", {{"Movie", "Movie"}}, 1);
-    py::from_import_into(g, "extra", {{"ZELimdbExtraInfo", "ZELimdbExtraInfo"}}, 1);
-    py::from_import_into(g, "ZELMessage", {{"ZELMessage", "ZELMessage"}}, 1);
-    py::from_import_into(g, "", {{"trailer", "TRAILER"}}, 1);
+    hostkit::bind_imports(g, {{"", {"_"}, 1},
+                              {"movie", {"Movie"}, 1},
+                              {"extra", {"ZELimdbExtraInfo"}, 1},
+                              {"ZELMessage", {"ZELMessage"}, 1},
+                              {"", {"trailer as TRAILER"}, 1}});
 }
 
 void setup(const py::Ref& module) {
@@ -87,7 +74,7 @@ void setup(const py::Ref& module) {
 }  // namespace
 
 void bind_names(const py::Ref& g) {
-    for (const Binding& b : host_bindings()) py::from_import_into(g, b.module, b.names);
+    bind_host_names(g);
     bind_runtime(g);
     bind_siblings(g);
 }

@@ -37,20 +37,15 @@ std::string read_tmdb_key(const py::Ref& g, const std::string& path) {
         // A key file that exists but cannot be opened, read or decoded gives no key: the module
         // still loads, and the console says why.
         try {
-            py::Ref f = py::builtin("open")(path);
-            try {
-                for (const py::Ref& line : f.to_vector()) {
+            py::closing(py::builtin("open")(path), [&](const py::Ref& f) {
+                for (const py::Ref& line : f) {
                     py::Ref pieces = line.call("split", "=");
                     if (pieces.len() < 2) continue;
                     if (line.call("startswith", "tmdb").truthy()) key = pieces.item(1);
                 }
-            } catch (...) {
-                f.call("close");
-                throw;
-            }
-            f.call("close");
+            });
         } catch (const py::Error& e) {
-            if (!e.matches(PyExc_OSError) && !e.matches(PyExc_UnicodeError)) throw;
+            if (!e.matches(py::exc::OSError) && !e.matches(py::exc::UnicodeError)) throw;
             console({py::str(" - cannot read the key file "), py::str(path), py::str(": "), py::str(e.what())});
             key = py::str("");
         }
@@ -59,21 +54,21 @@ std::string read_tmdb_key(const py::Ref& g, const std::string& path) {
 }
 
 void make_module_values(const py::Ref& g) {
-    g.set_item("size_width", g.item("getDesktop")(0).call("size").call("width"));
-    g.set_item("tuplesubstrings", g.item("ConfigText")(py::kw("fixed_size", false), py::kw("visible_width", 35)));
+    py::ModuleBuilder m(g);
+    m.attr("size_width", g.item("getDesktop")(0).call("size").call("width"));
+    m.attr("tuplesubstrings", g.item("ConfigText")(py::kw("fixed_size", false), py::kw("visible_width", 35)));
 
-    g.set_item("apiTMDB", py::str(""));
-    g.set_item("apifile", py::str(kKeyFile));
-    g.set_item("apiTMDB", py::str(read_tmdb_key(g, kKeyFile)));
+    m.attr("apiTMDB", py::str("")).attr("apifile", py::str(kKeyFile));
+    m.attr("apiTMDB", py::str(read_tmdb_key(g, kKeyFile)));
 
-    g.set_item("FAVORITESfile", py::str(kFavoritesFile));
-    g.set_item("reqTMDB", py::str(kTmdbApi));
-    g.set_item("IMDB_GRAPHQL_URL", py::str(kImdbGraphQL));
-    g.set_item("IMDB_ORIGIN", py::str(kImdbOrigin));
-    g.set_item("TMDB_PICTURES", py::str(kTmdbPictures));
+    m.attr("FAVORITESfile", py::str(kFavoritesFile))
+        .attr("reqTMDB", py::str(kTmdbApi))
+        .attr("IMDB_GRAPHQL_URL", py::str(kImdbGraphQL))
+        .attr("IMDB_ORIGIN", py::str(kImdbOrigin))
+        .attr("TMDB_PICTURES", py::str(kTmdbPictures));
 
-    g.set_item("filename", py::str(kVersionFile));
-    g.set_item("version", read_version(g, kVersionFile));
+    m.attr("filename", py::str(kVersionFile));
+    m.attr("version", read_version(g, kVersionFile));
 }
 
 }  // namespace imdb

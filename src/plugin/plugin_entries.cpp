@@ -33,7 +33,7 @@ Ref Plugins(Call& c) {
 
 // menuPanel(menuid, **kwargs): one entry in the makers' own menu, none elsewhere.
 Ref menuPanel(Call& c) {
-    if (!py::eq(c[0], py::str("zelmenu"))) return py::list({});
+    if (c[0] != "zelmenu") return py::list({});
     return py::list({py::tuple({py::str("IMDb-ZEL"), c.global("main"), py::str("imdbzel"), py::integer(3)})});
 }
 
@@ -86,11 +86,12 @@ Ref movieInfoMenu(Call& c) {
 }  // namespace
 
 void define_plugin_entries(const py::Ref& globals) {
-    globals.set_item("menuPanel", py::def(globals, "menuPanel", "menuid, **kwargs", menuPanel));
-    globals.set_item("Plugins", py::def(globals, "Plugins", "**kwargs", Plugins));
-    globals.set_item("main", py::def(globals, "main", "session, **kwargs", main));
-    globals.set_item("eventInfoMenu", py::def(globals, "eventInfoMenu", "session, eventName='', **kwargs", eventInfoMenu));
-    globals.set_item("movieInfoMenu", py::def(globals, "movieInfoMenu", "session, service, **kwargs", movieInfoMenu));
+    py::ModuleBuilder(globals)
+        .def("menuPanel", "menuid, **kwargs", menuPanel)
+        .def("Plugins", "**kwargs", Plugins)
+        .def("main", "session, **kwargs", main)
+        .def("eventInfoMenu", "session, eventName='', **kwargs", eventInfoMenu)
+        .def("movieInfoMenu", "session, service, **kwargs", movieInfoMenu);
 }
 
 }  // namespace imdb

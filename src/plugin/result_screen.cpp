@@ -34,7 +34,7 @@ py::Ref init(py::Call& c) {
         self.call("Parsiraj");
     } else {
         py::Ref term = c.global("tuplesubstrings").attr("value");
-        if (!py::eq(term, py::str("")))
+        if (term != "")
             self.call("dohvatiPretragu", term);
         else
             self.call("close");
@@ -100,7 +100,7 @@ const hostkit::MethodRow kMethods[] = {
 
 py::Ref search_typed_title(py::Call& c) {
     py::Ref self = c[0], name = c[1];
-    if (name.is_none() || py::eq(name, py::str(""))) return py::None();
+    if (name.is_none() || name == "") return py::None();
     c.global("tuplesubstrings").set_attr("value", name);
     self.attr("session").call("openWithCallback", self.attr("fake"), c.global("ZELimdbConfirmMovie"));
     return py::None();

@@ -36,31 +36,28 @@ std::string suggest_query() {
     return q;
 }
 
-bool is_dict(const py::Ref& v) { return PyDict_Check(v.get()); }
-bool is_text(const py::Ref& v) { return v.is_str(); }
-
 // One result row from one edge, or a null Ref when the entry is empty or malformed: an entry
 // that cannot be read is skipped without discarding the others.
 py::Ref row_of(const py::Ref& edge, long long number) {
-    if (!is_dict(edge)) return py::Ref();
+    if (!edge.is_dict()) return py::Ref();
     py::Ref node = edge.call("get", "node", py::dict());
-    if (!is_dict(node)) return py::Ref();
+    if (!node.is_dict()) return py::Ref();
     py::Ref entity = node.call("get", "entity", py::dict());
-    if (!entity.truthy() || !is_dict(entity)) return py::Ref();
+    if (!entity.truthy() || !entity.is_dict()) return py::Ref();
 
     py::Ref title = entity.call("get", "titleText", py::dict());
-    if (!is_dict(title)) return py::Ref();
+    if (!title.is_dict()) return py::Ref();
     py::Ref name = title.call("get", "text", "Unknown");
-    if (!is_text(name)) return py::Ref();
+    if (!name.is_str()) return py::Ref();
 
     py::Ref id = entity.call("get", "id", "");
-    if (!is_text(id)) id = py::str("");
+    if (!id.is_str()) id = py::str("");
 
     // The year part only for a known year: a missing, null or empty releaseYear, or one
     // without a year, gives none.
     std::vector<py::Ref> display{py::str(std::to_string(number) + ".    "), name};
     py::Ref release = entity.call("get", "releaseYear");
-    if (is_dict(release) && release.truthy()) {
+    if (release.is_dict() && release.truthy()) {
         py::Ref year = release.call("get", "year");
         if (!year.is_none()) display.insert(display.end(), {py::str(" ("), py::builtin("str")(year), py::str(")")});
     }
@@ -100,10 +97,10 @@ py::Ref dohvatiPretragu(py::Call& c) {
         }
         // Single entries may be malformed and are skipped; results that are no array at all
         // are a malformed answer.
-        if (!PyList_Check(edges.get())) py::raise(PyExc_TypeError, "the search results are not an array");
+        if (!edges.is_list()) py::raise(py::exc::TypeError, "the search results are not an array");
         py::Ref rows = self.attr("imdbList");
         long long number = 0;
-        for (const py::Ref& edge : edges.to_vector()) {
+        for (const py::Ref& edge : edges) {
             py::Ref row = row_of(edge, ++number);
             if (row) rows.call("append", row);
         }

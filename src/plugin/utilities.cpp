@@ -8,25 +8,11 @@ namespace {
 const char* const kTempDir = "/tmp/zelimdb";
 const char* const kBlankPicture = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/blank.png";
 
-// Runs f on each item of a Python iterable as the iteration yields it (results that arrive one
-// by one are handled at once, not collected first).
-template <class F> void for_each_item(const py::Ref& iterable, F f) {
-    py::Ref it = py::builtin("iter")(iterable);
-    for (;;) {
-        PyObject* item = PyIter_Next(it.get());
-        if (!item) {
-            if (PyErr_Occurred()) py::throw_pending();
-            return;
-        }
-        f(py::Ref::steal(item));
-    }
-}
-
 py::Ref createTempdir(py::Call& c) {
     try {
         c.global("os").call("makedirs", kTempDir);
     } catch (const py::Error& e) {
-        if (!e.matches(PyExc_OSError)) throw;
+        if (!e.matches(py::exc::OSError)) throw;
     }
     return py::None();
 }
@@ -47,22 +33,20 @@ py::Ref all_matches(py::Call& c, const py::Ref& pattern, const py::Ref& text) {
     return found;
 }
 
-py::Ref findres(py::Call& c) { return all_matches(c, c[0], c[1]).item(static_cast<Py_ssize_t>(0)); }
+py::Ref findres(py::Call& c) { return all_matches(c, c[0], c[1]).item(0); }
 
 py::Ref listfor(py::Call& c) { return all_matches(c, c[0], c[1]); }
 
 py::Ref visak(py::Call& c) {
-    py::Ref add = py::import("operator").attr("add");
     py::Ref out = py::str("");
-    py::Ref it = py::builtin("iter")(c[0]);
-    for (const py::Ref& element : py::builtin("list")(it).to_vector()) out = add(add(out, element), ", ");
+    for (const py::Ref& element : c[0]) out = out + element + ", ";
     return out;
 }
 
 py::Ref find_between(py::Call& c) {
     py::Ref between = py::str("");
     hostkit::ignore_errors(
-        [&] { between = c[0].call("split", c[1]).item(1).call("split", c[2]).item(static_cast<Py_ssize_t>(0)); });
+        [&] { between = c[0].call("split", c[1]).item(1).call("split", c[2]).item(0); });
     return between;
 }
 
@@ -70,11 +54,7 @@ py::Ref find_between(py::Call& c) {
 // is streamed to the file. A download that fails midway leaves no partial file behind, so a
 // later call fetches it again.
 py::Ref fetch_url(py::Call& c) {
-    std::vector<py::Ref> entry = py::builtin("list")(c[0]).to_vector();
-    if (entry.size() < 2)
-        py::raise(PyExc_ValueError, "not enough values to unpack (expected 2, got " + std::to_string(entry.size()) + ")");
-    if (entry.size() > 2) py::raise(PyExc_ValueError, "too many values to unpack (expected 2)");
-    py::Ref path = entry[0], url = entry[1];
+    auto [path, url] = py::unpack<2>(c[0]);
     py::Ref os = c.global("os");
     if (os.attr("path").call("exists", path).truthy()) return path;
 
@@ -87,45 +67,41 @@ py::Ref fetch_url(py::Call& c) {
         // an ordinary creation gives a file.
         py::Ref partial = join({os.call("fspath", path), py::str("."), os.call("urandom", 6).call("hex"), py::str(".part")});
         py::Ref f = py::builtin("open")(partial, "xb");
-        try {
-            long long written = 0;
-            for_each_item(answer, [&](const py::Ref& data) {
+        // On any failure the partial file goes again; the error that stopped the download is the
+        // one the caller gets.
+        auto remove_partial = py::on_scope_exit([&] { os.call("remove", partial); });
+        long long written = 0;
+        py::closing(f, [&](const py::Ref& file) {
+            for (const py::Ref& data : answer) {
                 written += data.len();
-                f.call("write", data);
-            });
-            f.call("close");
-            // A connection that ends early is not always reported by the HTTP client: compare
-            // with the announced length when the body was sent as it is stored.
-            py::Ref response_headers = answer.attr("headers");
-            py::Ref announced = response_headers.call("get", "content-length");
-            if (!announced.is_none() && response_headers.call("get", "content-encoding").is_none()) {
-                long long expected = py::builtin("int")(announced).as_long();
-                if (written != expected)
-                    py::raise(c.global("requests").attr("exceptions").attr("ConnectionError").get(),
-                              "incomplete download of " + url.str() + ": " + std::to_string(written) + " of " +
-                                  std::to_string(expected) + " bytes");
+                file.call("write", data);
             }
-            os.call("replace", partial, path);
-        } catch (...) {
-            // The error that stopped the download is the one the caller gets.
-            hostkit::ignore_errors([&] { f.call("close"); });
-            hostkit::ignore_errors([&] { os.call("remove", partial); });
-            throw;
+        });
+        // A connection that ends early is not always reported by the HTTP client: compare with
+        // the announced length when the body was sent as it is stored.
+        py::Ref response_headers = answer.attr("headers");
+        py::Ref announced = response_headers.call("get", "content-length");
+        if (!announced.is_none() && response_headers.call("get", "content-encoding").is_none()) {
+            long long expected = py::builtin("int")(announced).as_long();
+            if (written != expected)
+                py::raise(c.global("requests").attr("exceptions").attr("ConnectionError"),
+                          "incomplete download of " + url.str() + ": " + std::to_string(written) + " of " +
+                              std::to_string(expected) + " bytes");
         }
+        os.call("replace", partial, path);
+        remove_partial.dismiss();
     }
     return path;
 }
 
 py::Ref skini_slike(py::Call& c) {
     py::Ref pool = c.global("ThreadPool")(8);
-    try {
-        for_each_item(pool.call("imap_unordered", c.global("fetch_url"), c[0]), [](const py::Ref& path) {
-            hostkit::ignore_errors([&] { py::print(path); });  // a console that cannot print stops nothing
-        });
-    } catch (...) {
-        pool.call("terminate");
-        throw;
-    }
+    // A failed download stops the others (the pool is ended); otherwise the pool is closed.
+    auto stop_pool = py::on_scope_exit([&] { pool.call("terminate"); });
+    // Each path is printed as its download ends, not when all have ended.
+    for (const py::Ref& path : pool.call("imap_unordered", c.global("fetch_url"), c[0]))
+        hostkit::ignore_errors([&] { py::print(path); });  // a console that cannot print stops nothing
+    stop_pool.dismiss();
     pool.call("close");
     return py::None();
 }
@@ -149,21 +125,23 @@ std::string list_signature() {
 }  // namespace
 
 void define_utilities_first(const py::Ref& g) {
-    g.set_item("obrisiTMP", py::def(g, "obrisiTMP", "", obrisiTMP));
-    g.set_item("createTempdir", py::def(g, "createTempdir", "", createTempdir));
-    g.set_item("findres", py::def(g, "findres", "str, res", findres));
-    g.set_item("listfor", py::def(g, "listfor", "str, list", listfor));
-    g.set_item("visak", py::def(g, "visak", "list", visak));
+    py::ModuleBuilder(g)
+        .def("obrisiTMP", "", obrisiTMP)
+        .def("createTempdir", "", createTempdir)
+        .def("findres", "str, res", findres)
+        .def("listfor", "str, list", listfor)
+        .def("visak", "list", visak);
 }
 
 void define_utilities_second(const py::Ref& g) {
-    // Time limit of one picture download, in seconds (a server that never answers would
-    // otherwise hold its worker and the caller for good).
-    g.set_item("DOWNLOAD_TIMEOUT", py::integer(30));
-    g.set_item("skini_slike", py::def(g, "skini_slike", "list", skini_slike));
-    g.set_item("fetch_url", py::def(g, "fetch_url", "entry", fetch_url));
-    g.set_item("buildListWithImage", py::def(g, "buildListWithImage", list_signature(), buildListWithImage));
-    g.set_item("find_between", py::def(g, "find_between", "text, start, end", find_between));
+    py::ModuleBuilder(g)
+        // Time limit of one picture download, in seconds (a server that never answers would
+        // otherwise hold its worker and the caller for good).
+        .attr("DOWNLOAD_TIMEOUT", py::integer(30))
+        .def("skini_slike", "list", skini_slike)
+        .def("fetch_url", "entry", fetch_url)
+        .def("buildListWithImage", list_signature(), buildListWithImage)
+        .def("find_between", "text, start, end", find_between);
 }
 
 }  // namespace imdb
