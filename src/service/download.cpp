@@ -29,7 +29,7 @@ void say(const py::Call& c, const std::string& text) {
 // gateway. Plain subtitles whose dialogue contains "error" ("terror", "Error 404: love not
 // found") are real subtitles and pass.
 bool is_error_page(const py::Ref& response, const py::Ref& content) {
-    py::Ref head = content.item(py::builtin("slice")(0, 1024)).call("decode", "utf-8", "ignore").call("lower");
+    py::Ref head = content.slice(0, 1024).call("decode", "utf-8", "ignore").call("lower");
     if (head.contains(py::str("<html"))) return true;
     bool has_error_words = head.contains(py::str("bad gateway")) || head.contains(py::str("error"));
     if (!has_error_words) return false;
@@ -43,7 +43,7 @@ bool is_error_page(const py::Ref& response, const py::Ref& content) {
 
 void define_download(const py::Ref& g) {
     const char* sig = "subtitles_list, pos, zip_subs, tmp_sub_dir, sub_folder, session_id";
-    g.set_item("download_subtitles", py::def(g, "download_subtitles", sig, [](py::Call& c) {
+    py::ModuleBuilder(g).def("download_subtitles", sig, [](py::Call& c) {
         // c[2] zip_subs, c[4] sub_folder and c[5] session_id are not used.
         py::Ref entry = c[0].item(c[1]);
         py::Ref url = entry.call("get", "link");
@@ -61,7 +61,7 @@ void define_download(const py::Ref& g) {
         py::Ref base = os_path.call("basename", py::builtin("str")(name));
         // Joined in Python: a name that can never be a file name (a lone surrogate) fails when the
         // file is written, as one with a NUL byte does.
-        py::Ref stored = os_path.call("join", c[3], py::add(base, py::str(".srt")));
+        py::Ref stored = os_path.call("join", c[3], base + ".srt");
         // The address as console text; characters without a UTF-8 form (a lone surrogate from the
         // server's answer) are shown escaped rather than failing the call.
         const std::string link = url.call("encode", "utf-8", "backslashreplace").as_bytes();
@@ -87,15 +87,15 @@ void define_download(const py::Ref& g) {
             return result(true, language, stored);
         } catch (const py::Error& e) {
             py::Ref request_error = c.global("requests").attr("exceptions").attr("RequestException");
-            if (e.matches(request_error.get())) {
+            if (e.matches(request_error)) {
                 say(c, " - Error: Request exception occurred - " + e.value().str() + " for " + link);
                 return result(false, py::str(""), py::str(""));
             }
-            if (!e.matches(PyExc_Exception)) throw;
+            if (!hostkit::is_ordinary(e)) throw;
             say(c, " - Error: Unknown exception occurred - " + e.value().str() + " for " + link);
             return result(false, py::str(""), py::str(""));
         }
-    }));
+    });
 }
 
 }  // namespace seeker

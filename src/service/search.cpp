@@ -6,7 +6,7 @@ namespace seeker {
 void define_search(const py::Ref& g) {
     const char* sig =
         "file_original_path, title, tvshow, year, season, episode, set_temp, rar, lang1, lang2, lang3, stack";
-    g.set_item("search_subtitles", py::def(g, "search_subtitles", sig, [](py::Call& c) {
+    py::ModuleBuilder(g).def("search_subtitles", sig, [](py::Call& c) {
         // c[0] file_original_path, c[6] set_temp, c[7] rar and c[11] stack are not used.
         const py::Ref& title = c[1];
         const py::Ref& tvshow = c[2];
@@ -22,7 +22,7 @@ void define_search(const py::Ref& g) {
         // The client takes the year last.
         py::Ref result = client.call("search_subtitles", title, tvshow, season, episode, l1, l2, l3, year);
         return py::tuple({result, py::str(""), py::str("")});
-    }));
+    });
 }
 
 }  // namespace seeker

@@ -1,4 +1,5 @@
 // Module set-up of the subtitle seeker `service`.
+#include "hostkit.h"
 #include "seeker.h"
 
 namespace seeker {
@@ -12,24 +13,22 @@ namespace {
 void setup(const py::Ref& module) {
     py::Ref g = module.attr("__dict__");
 
-    g.set_item("os", py::import("os"));
-    g.set_item("requests", py::import("requests"));
     // The server client lives next to us in the seeker package, the code converter one level up.
-    py::from_import_into(g, "util", {{"OSDBServer", "OSDBServer"}}, 1);
-    py::from_import_into(g, "utilities", {{"languageTranslate", "languageTranslate"}}, 2);
+    hostkit::bind_imports(
+        g, {{"os"}, {"requests"}, {"util", {"OSDBServer"}, 1}, {"utilities", {"languageTranslate"}, 2}});
 
     // ">>> ZEL:: <folder>/<file> <<<", from the path the module was loaded from.
     py::Ref path = g.item("os").attr("path");
     py::Ref file = g.item("__file__");
     py::Ref folder_name = path.call("basename", path.call("dirname", file));
     py::Ref file_name = path.call("basename", file);
-    g.set_item("seeker_name", py::str(">>> ZEL:: " + folder_name.as_text() + "/" + file_name.as_text() + " <<<"));
-
-    g.set_item("headers", py::dict({{"user-agent", py::str(kUserAgent)}}));
-    // Bounds of one download: the largest subtitle answer in bytes, and the seconds that the whole
-    // download may take (each wait for the server is bounded apart, by 20 seconds).
-    g.set_item("DOWNLOAD_MAX_BYTES", py::integer(4 * 1024 * 1024));
-    g.set_item("DOWNLOAD_DEADLINE", py::integer(60));
+    py::ModuleBuilder(g)
+        .attr("seeker_name", py::str(">>> ZEL:: " + folder_name.as_text() + "/" + file_name.as_text() + " <<<"))
+        .attr("headers", py::dict({{"user-agent", py::str(kUserAgent)}}))
+        // Bounds of one download: the largest subtitle answer in bytes, and the seconds that the
+        // whole download may take (each wait for the server is bounded apart, by 20 seconds).
+        .attr("DOWNLOAD_MAX_BYTES", py::integer(4 * 1024 * 1024))
+        .attr("DOWNLOAD_DEADLINE", py::integer(60));
 
     define_search(g);
     define_download(g);
