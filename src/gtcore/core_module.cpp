@@ -1,5 +1,6 @@
 // Module set-up of the translator `gt.core`.
 #include "gtcore.h"
+#include "hostkit.h"
 
 namespace gtcore {
 
@@ -15,20 +16,21 @@ void setup(const py::Ref& module) {
 
     // Regular expressions are part of the set-up the network plug-in expects, although the
     // result is found by a scan of our own (see first_result).
-    g.set_item("re", py::import("re"));
-    g.set_item("html", py::import("html"));
-    g.set_item("requests", py::import("requests"));
-    py::from_import_into(g, "urllib.parse", {{"quote", "quote"}});
-    py::from_import_into(g, "Components.config", {{"config", "config"}});
-    g.set_item("math", py::import("math"));
+    hostkit::bind_imports(g, {{"re"},
+                              {"html"},
+                              {"requests"},
+                              {"urllib.parse", {"quote"}},
+                              {"Components.config", {"config"}},
+                              {"math"}});
 
     const std::string host = kServiceHost;
-    g.set_item("headers", py::dict({{"referer", py::str("https://" + host + "/")},
-                                    {"user-agent", py::str(kUserAgent)}}));
-    // Request address: destination language, source language, percent-encoded text.
-    g.set_item("base_link", py::str("http://" + host + "/m?tl={}&sl={}&q={}"));
-    // Largest translation page read, in bytes (the service's page is some tens of kilobytes).
-    g.set_item("PAGE_MAX_BYTES", py::integer(2 * 1024 * 1024));
+    py::ModuleBuilder(g)
+        .attr("headers",
+              py::dict({{"referer", py::str("https://" + host + "/")}, {"user-agent", py::str(kUserAgent)}}))
+        // Request address: destination language, source language, percent-encoded text.
+        .attr("base_link", py::str("http://" + host + "/m?tl={}&sl={}&q={}"))
+        // Largest translation page read, in bytes (the service's page is some tens of kilobytes).
+        .attr("PAGE_MAX_BYTES", py::integer(2 * 1024 * 1024));
 
     define_functions(g);
 }

@@ -3,17 +3,14 @@
 
 #include "bounded_get.h"
 #include "gtcore.h"
+#include "hostkit.h"
 
 namespace gtcore {
 
 namespace {
 
 // Longer texts do not fit into one request address and go in two halves.
-constexpr Py_ssize_t kMaxSingleRequest = 4999;
-
-py::Ref slice(const py::Ref& seq, const py::Ref& start, const py::Ref& stop) {
-    return seq.item(py::builtin("slice")(start, stop));
-}
+constexpr py::ssize_t kMaxSingleRequest = 4999;
 
 // Address of the page for `text`: the text percent-encoded (letters, digits, "_.-~" and "/" stay).
 py::Ref page_address(const py::Call& c, const py::Ref& text, const py::Ref& source, const py::Ref& destination) {
@@ -55,32 +52,26 @@ py::Ref fetch_result(const py::Call& c, const py::Ref& client, const py::Ref& ad
                                            {seconds, seconds, c.global("PAGE_MAX_BYTES").as_long()});
     long long status = response.attr("status_code").as_long();
     if (status >= 400)
-        py::raise(py::import("requests").attr("exceptions").attr("HTTPError").get(),
+        py::raise(py::import("requests").attr("exceptions").attr("HTTPError"),
                   std::to_string(status) + " for " + address.str());
     std::optional<std::string> found = first_result(response.attr("text").as_text());
     return found ? py::str(*found) : py::Ref();
-}
-
-bool is_guarded_failure(const py::Error& e) {
-    // The HTTP client's request errors and every other ordinary error give the input back;
-    // exit requests and keyboard interrupts go on to the caller.
-    return e.matches(PyExc_Exception);
 }
 
 // Where a long text is cut: at the blank nearest the middle, so no word is split in two; the
 // blank itself is left out (the halves are joined again with one blank). Without a usable
 // blank, the cut falls at the middle, the first half taking the odd character.
 // Returns (end of the first half, start of the second half).
-std::pair<Py_ssize_t, Py_ssize_t> cut_position(const py::Ref& text, Py_ssize_t n) {
-    const Py_ssize_t middle = (n + 1) / 2;
+std::pair<py::ssize_t, py::ssize_t> cut_position(const py::Ref& text, py::ssize_t n) {
+    const py::ssize_t middle = (n + 1) / 2;
     if (!text.is_str()) return {middle, middle};
     // Blanks at the very ends are ignored: they would leave a half empty.
-    const Py_ssize_t centre_left = (n - 1) / 2;
-    Py_ssize_t left = text.call("rfind", " ", 1, centre_left + 1).as_long();
-    Py_ssize_t right = text.call("find", " ", centre_left + 1, n - 1).as_long();
+    const py::ssize_t centre_left = (n - 1) / 2;
+    py::ssize_t left = text.call("rfind", " ", 1, centre_left + 1).as_long();
+    py::ssize_t right = text.call("find", " ", centre_left + 1, n - 1).as_long();
     if (left < 0 && right < 0) return {middle, middle};
-    auto distance = [n](Py_ssize_t i) { return i * 2 + 1 > n ? i * 2 + 1 - n : n - i * 2 - 1; };
-    Py_ssize_t at = left;
+    auto distance = [n](py::ssize_t i) { return i * 2 + 1 > n ? i * 2 + 1 - n : n - i * 2 - 1; };
+    py::ssize_t at = left;
     if (left < 0 || (right >= 0 && distance(right) < distance(left))) at = right;
     return {at, at + 1};
 }
@@ -91,7 +82,7 @@ py::Ref translate_one(const py::Call& c, const py::Ref& text, const py::Ref& sou
         address = page_address(c, text, source, destination);
     } catch (const py::Error& e) {
         // A text without a UTF-8 form (a lone surrogate) cannot be sent: it comes back as it is.
-        if (!e.matches(PyExc_UnicodeEncodeError)) throw;
+        if (!e.matches(py::exc::UnicodeEncodeError)) throw;
         return text;
     }
     try {
@@ -99,53 +90,50 @@ py::Ref translate_one(const py::Call& c, const py::Ref& text, const py::Ref& sou
         if (!found) return text;
         return c.global("unescape")(found);
     } catch (const py::Error& e) {
-        if (!is_guarded_failure(e)) throw;
+        // The HTTP client's request errors and every other ordinary error give the input back;
+        // exit requests and keyboard interrupts go on to the caller.
+        if (!hostkit::is_ordinary(e)) throw;
         return text;
     }
 }
 
-py::Ref translate_halves(const py::Call& c, const py::Ref& text, Py_ssize_t n, const py::Ref& source,
+py::Ref translate_halves(const py::Call& c, const py::Ref& text, py::ssize_t n, const py::Ref& source,
                          const py::Ref& destination) {
     auto cut = cut_position(text, n);
-    py::Ref first = slice(text, py::integer(0), py::integer(cut.first));
-    py::Ref second = slice(text, py::integer(cut.second), py::None());
-    // One session for both requests: connection and cookies carry over to the second half.
-    py::Ref session = c.global("requests").attr("Session")();
-
-    py::Ref answer = text;
-    try {
-        py::Ref first_found = fetch_result(c, session, page_address(c, first, source, destination));
-        // The second half is asked even when the first page had no result.
-        py::Ref second_found = fetch_result(c, session, page_address(c, second, source, destination));
-        if (first_found && second_found) {
-            py::Ref unescape = c.global("unescape");
-            answer = py::str(" ").call("join", py::list({unescape(first_found), unescape(second_found)}));
+    py::Ref first = text.slice(0, cut.first);
+    py::Ref second = text.slice(cut.second);
+    // One session for both requests: connection and cookies carry over to the second half. It
+    // is closed on every path.
+    return py::closing(c.global("requests").attr("Session")(), [&](const py::Ref& session) {
+        py::Ref answer = text;
+        try {
+            py::Ref first_found = fetch_result(c, session, page_address(c, first, source, destination));
+            // The second half is asked even when the first page had no result.
+            py::Ref second_found = fetch_result(c, session, page_address(c, second, source, destination));
+            if (first_found && second_found) {
+                py::Ref unescape = c.global("unescape");
+                answer = py::str(" ").call("join", py::list({unescape(first_found), unescape(second_found)}));
+            }
+        } catch (const py::Error& e) {
+            // As for a short text: an ordinary failure of either half gives the input back.
+            if (!hostkit::is_ordinary(e)) throw;
+            answer = text;
         }
-    } catch (const py::Error& e) {
-        if (!is_guarded_failure(e)) {
-            try { session.call("close"); } catch (const py::Error&) {}
-            throw;
-        }
-        answer = text;
-    }
-    session.call("close");
-    return answer;
+        return answer;
+    });
 }
 
 }  // namespace
 
 void define_functions(const py::Ref& g) {
-    g.set_item("unescape", py::def(g, "unescape", "text", [](py::Call& c) {
-        return c.global("html").call("unescape", c[0]);
-    }));
-
-    g.set_item("translate", py::def(g, "translate", "ttx, source_lang=\"auto\", destination_lang=\"auto\"",
-                                    [](py::Call& c) {
-        const py::Ref& text = c[0];
-        Py_ssize_t n = text.len();
-        if (n > kMaxSingleRequest) return translate_halves(c, text, n, c[1], c[2]);
-        return translate_one(c, text, c[1], c[2]);
-    }));
+    py::ModuleBuilder(g)
+        .def("unescape", "text", [](py::Call& c) { return c.global("html").call("unescape", c[0]); })
+        .def("translate", "ttx, source_lang=\"auto\", destination_lang=\"auto\"", [](py::Call& c) {
+            const py::Ref& text = c[0];
+            py::ssize_t n = text.len();
+            if (n > kMaxSingleRequest) return translate_halves(c, text, n, c[1], c[2]);
+            return translate_one(c, text, c[1], c[2]);
+        });
 }
 
 }  // namespace gtcore
