@@ -1,15 +1,16 @@
 // Module set-up of the translator `gt.core`.
 #include "gtcore.h"
 #include "hostkit.h"
+#include "user_agent.h"
 
 namespace gtcore {
 
 const char* const kServiceHost = "translate.google.com";
-const char* const kUserAgent =
-    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/131.0.0.0 Safari/537.36";
 
 namespace {
+
+// The browser version of the user-agent value in the module's `headers`.
+const char* const kChromeVersion = "131.0.0.0";
 
 void setup(const py::Ref& module) {
     py::Ref g = module.attr("__dict__");
@@ -25,8 +26,8 @@ void setup(const py::Ref& module) {
 
     const std::string host = kServiceHost;
     py::ModuleBuilder(g)
-        .attr("headers",
-              py::dict({{"referer", py::str("https://" + host + "/")}, {"user-agent", py::str(kUserAgent)}}))
+        .attr("headers", py::dict({{"referer", py::str("https://" + host + "/")},
+                                   {"user-agent", py::str(webkit::desktop_user_agent(kChromeVersion))}}))
         // Request address: destination language, source language, percent-encoded text.
         .attr("base_link", py::str("http://" + host + "/m?tl={}&sl={}&q={}"))
         // Largest translation page read, in bytes (the service's page is some tens of kilobytes).

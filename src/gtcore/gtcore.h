@@ -7,7 +7,6 @@ namespace gtcore {
 
 // Public host of the translation service's web page.
 extern const char* const kServiceHost;
-extern const char* const kUserAgent;
 
 // Defines `unescape` and `translate` in the module namespace `g`.
 void define_functions(const py::Ref& g);

@@ -2,12 +2,12 @@
 // answer becomes the numbered rows of the result list. No result closes the screen quietly; a
 // failed request or answer closes it after one console line.
 #include "imdb.h"
+#include "user_agent.h"
 
 namespace imdb {
 namespace {
 
-const char* const kUserAgent =
-    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
+const char* const kChromeVersion = "120.0.0.0";  // of the browser the search presents itself as
 
 // The query: 15 lines joined by line feeds, each indented as the service's web client sends it.
 std::string suggest_query() {
@@ -73,7 +73,7 @@ py::Ref dohvatiPretragu(py::Call& c) {
         py::Ref headers = py::dict({
             {"accept", py::str("application/graphql+json, application/json")},
             {"content-type", py::str("application/json")},
-            {"user-agent", py::str(kUserAgent)},
+            {"user-agent", py::str(webkit::desktop_user_agent(kChromeVersion))},
             {"origin", origin},
             {"referer", join({origin, py::str("/")})},
             {"x-imdb-client-name", py::str("imdb-web-next-localized")},

@@ -6,9 +6,6 @@
 
 namespace seeker {
 
-// The user-agent value of the module's `headers`, sent with every download.
-extern const char* const kUserAgent;
-
 // Defines `search_subtitles` in the module namespace `g`.
 void define_search(const py::Ref& g);
 // Defines `download_subtitles` in the module namespace `g`.

@@ -1,14 +1,13 @@
 // Module set-up of the subtitle seeker `service`.
 #include "hostkit.h"
 #include "seeker.h"
+#include "user_agent.h"
 
 namespace seeker {
-
-const char* const kUserAgent =
-    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/141.0.0.0 Safari/537.36";
-
 namespace {
+
+// The browser version of the user-agent value in the module's `headers`, sent with every download.
+const char* const kChromeVersion = "141.0.0.0";
 
 void setup(const py::Ref& module) {
     py::Ref g = module.attr("__dict__");
@@ -24,7 +23,7 @@ void setup(const py::Ref& module) {
     py::Ref file_name = path.call("basename", file);
     py::ModuleBuilder(g)
         .attr("seeker_name", py::str(">>> ZEL:: " + folder_name.as_text() + "/" + file_name.as_text() + " <<<"))
-        .attr("headers", py::dict({{"user-agent", py::str(kUserAgent)}}))
+        .attr("headers", py::dict({{"user-agent", py::str(webkit::desktop_user_agent(kChromeVersion))}}))
         // Bounds of one download: the largest subtitle answer in bytes, and the seconds that the
         // whole download may take (each wait for the server is bounded apart, by 20 seconds).
         .attr("DOWNLOAD_MAX_BYTES", py::integer(4 * 1024 * 1024))
