@@ -68,7 +68,7 @@ void console_line(const py::Ref& prefix, std::initializer_list<py::Ref> parts);
 void print_skin_width_line(const py::Ref& prefix, long long desktop_width);
 
 // ---------------------------------------------------------------------------------------------
-// Host names, settings and classes
+// Set-up imports, host names, settings and classes
 // ---------------------------------------------------------------------------------------------
 // One import statement of a module's set-up, bound into the module's namespace as Python binds
 // it:
