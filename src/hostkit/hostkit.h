@@ -139,6 +139,21 @@ void take_keys_back(const py::Ref& screen, const char* overlay_map, const py::Re
 // ---------------------------------------------------------------------------------------------
 // The message box and the pop-up list of the plug-ins' screens
 // ---------------------------------------------------------------------------------------------
+// Where a screen keeps its message box (an attribute) and the key map it gives the keys to
+// while the box is shown (an item).
+constexpr const char* kMessageBoxAttribute = "cacheDialog";
+constexpr const char* kMessageBoxKeyMap = "dialogactions";
+// The message-box hand-over of such a screen: its ZELdialogStart and ZELdialogStop. Start hands the keys
+// to the box, notes whether the box asks Yes/No and shows it with the six values unchanged;
+// stop gives the keys back, ends any question and hides the box.
+void start_message_box(const py::Ref& screen, const py::Ref& duration, const py::Ref& title, const py::Ref& message,
+                       const py::Ref& icon, const py::Ref& red, const py::Ref& yes_no);
+void stop_message_box(const py::Ref& screen);
+// True while the box on the screen is a Yes/No question that the screen started and the user
+// has not left. The screen's own record decides: the box promises no way to tell what it shows,
+// and its response() is the answer of the last Yes/No box, whatever box is shown now.
+bool box_asks_yes_no(const py::Ref& screen);
+
 // A message box through the screen's own hand-over, shown until dismissed:
 // ZELdialogStart(-1, title, message, ikona=icon, red=False, YesNo=yes_no). Title and message
 // are shown as given.

@@ -61,6 +61,33 @@ void take_keys_back(const py::Ref& screen, const char* overlay_map, const py::Re
     dialog.item("actions").call("execEnd");
 }
 
+namespace {
+
+// The screen's record of the box it started last: true while that box asks Yes/No.
+constexpr const char* kQuestionRecord = "askedYesNo";
+
+}  // namespace
+
+void start_message_box(const py::Ref& screen, const py::Ref& duration, const py::Ref& title, const py::Ref& message,
+                       const py::Ref& icon, const py::Ref& red, const py::Ref& yes_no) {
+    py::Ref box = screen.attr(kMessageBoxAttribute);
+    hand_keys_to(screen, kMessageBoxKeyMap, box);
+    // A new box takes the place of the one shown (an error in place of a question): the record
+    // is always the last box started.
+    screen.set_attr(kQuestionRecord, py::boolean(yes_no.truthy()));
+    box.call("start", duration, title, message, icon, red, yes_no);
+}
+
+void stop_message_box(const py::Ref& screen) {
+    py::Ref box = screen.attr(kMessageBoxAttribute);
+    // Leaving the box by any way (OK, EXIT, a worker closing it) ends its question.
+    screen.set_attr(kQuestionRecord, py::False());
+    take_keys_back(screen, kMessageBoxKeyMap, box);
+    box.call("stop");
+}
+
+bool box_asks_yes_no(const py::Ref& screen) { return screen.attr_or(kQuestionRecord, py::False()).truthy(); }
+
 void message_box(const py::Ref& screen, const py::Ref& title, const py::Ref& message, const char* icon,
                  bool yes_no) {
     screen.call("ZELdialogStart", -1, title, message, py::kw("ikona", icon), py::kw("red", false),

@@ -86,7 +86,7 @@ inline const char* pane_key(Side side) { return side == Side::left ? "list_left"
 inline const char* path_label_key(Side side) { return side == Side::left ? "leftPath" : "rightPath"; }
 
 // The screen attributes of the two overlay dialogs that every box and pop-up of ZELmain uses.
-constexpr const char* kBoxAttribute = "cacheDialog";
+constexpr const char* kBoxAttribute = hostkit::kMessageBoxAttribute;
 constexpr const char* kPopupAttribute = "cacheDialogPopUP";
 
 // A typed view over the state that ZELmain keeps in its attributes and items: the two panes and
@@ -139,6 +139,8 @@ public:
     void set_pending_key(const py::Ref& key) const { screen_.set_attr("popup_response1", key); }
     void set_pending_key(const char* key) const { set_pending_key(py::str(key)); }
     void clear_pending_key() const { set_pending_key(""); }
+    // Whether OK on the box answers a Yes/No question the screen asked (its own record).
+    bool box_asks_yes_no() const { return hostkit::box_asks_yes_no(screen_); }
 
 private:
     py::Ref screen_;

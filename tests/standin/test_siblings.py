@@ -58,6 +58,10 @@ def test_message_box_yes_no_and_timeout(host):
     box.stop()
     assert not box.Shown
     box.start(7000, "Skin Info", "text", "information", False)
+    # A notice asks nothing: response() is still the answer of the last Yes/No box, and the box
+    # says nowhere what it shows (only what its screens are promised: start, stop, response,
+    # Shown, its key map).
+    assert box.response() == "No" and not hasattr(box, "YesNo")
     host.advance(6.9)
     assert box.Shown
     host.advance(0.2)

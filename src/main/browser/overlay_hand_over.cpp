@@ -27,9 +27,16 @@ py::Ref stop(py::Call& c, const char* screen_map, const char* dialog_attr) {
 
 }  // namespace
 
-// (duration, title, message, ikona, red, YesNo)
-py::Ref ZELdialogStart(py::Call& c) { return start(c, "dialogactions", kBoxAttribute, 1, 6); }
-py::Ref ZELdialogStop(py::Call& c) { return stop(c, "dialogactions", kBoxAttribute); }
+// (duration, title, message, ikona, red, YesNo); the screen keeps its own record of whether
+// the box asks Yes/No, which ZELdialogResponse reads.
+py::Ref ZELdialogStart(py::Call& c) {
+    hostkit::start_message_box(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
+    return py::None();
+}
+py::Ref ZELdialogStop(py::Call& c) {
+    hostkit::stop_message_box(c[0]);
+    return py::None();
+}
 
 // (rows, text_in_rows, height, width, pos_left, pos_top, width_offset)
 py::Ref ZELdialogPopUpMenuStart(py::Call& c) { return start(c, "dialog_popup_menu", kPopupAttribute, 1, 7); }

@@ -1,19 +1,15 @@
-// ZELdialogResponse: OK in the message box. Only a "yes" to a Yes/No question carries out the
-// pending key (popup_response1): removing a network source, opening a big text file anyway,
-// installing a package, or handing a copy, move or delete to the transfer worker. OK on an error,
-// information or busy box only closes it, and a handled key is cleared, so that no later OK can
-// repeat an earlier delete, move or install.
+// ZELdialogResponse: OK in the message box. Only a "yes" to a Yes/No question that the screen
+// itself asked carries out the pending key (popup_response1): removing a network source, opening
+// a big text file anyway, installing a package, or handing a copy, move or delete to the transfer
+// worker. Whether the box on screen is such a question is the screen's own record of the box it
+// started (the box says nothing of what it shows, and its answer is that of the last Yes/No box):
+// OK on an error, information or busy box only closes it, and a question left by any way is
+// over. A handled key is cleared as well, so that no later OK can repeat an earlier delete, move
+// or install.
 #include "operations.h"
 
 namespace fm::operations {
 namespace {
-
-// True while the box on screen asks a Yes/No question. A message box that does not say what it
-// shows is taken as a question; the cleared pending key still keeps a repeat out.
-bool box_is_question(const py::Ref& self) {
-    py::Ref flag = ScreenState(self).box().attr_or("YesNo", py::None());
-    return flag.is_none() || flag.truthy();
-}
 
 // Writes `parser` in INI form over the remotes file at `path`, through a temporary file renamed
 // over it, so a failed write leaves the old file as it was.
@@ -101,8 +97,7 @@ void transfer(const py::Call& c, const py::Ref& self, const std::string& key) {
 py::Ref ZELdialogResponse(py::Call& c) {
     const py::Ref& self = c[0];
     const ScreenState s(self);
-    std::string answer = s.box().call("response").call("lower").str();
-    if (answer != "yes" || !box_is_question(self)) {
+    if (!s.box_asks_yes_no() || s.box().call("response").call("lower").str() != "yes") {
         self.call("ZELdialogStop");
         return py::None();
     }

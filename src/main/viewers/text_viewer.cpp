@@ -125,21 +125,15 @@ py::Ref onClose(py::Call&) { return py::None(); }
 
 // ------------------------------------------------------------------------------ message box
 
+// The screen notes whether the box it starts asks Yes/No: only the answer to the save question
+// may save.
 py::Ref dialogStart(py::Call& c) {
-    py::Ref self = c[0];
-    py::Ref dialog = self.attr("cacheDialog");
-    hostkit::hand_keys_to(self, "dialogactions", dialog);
-    // Whether the box shown asks Yes/No: only the answer to a question may save.
-    self.set_attr("askedYesNo", py::boolean(c[6].truthy()));
-    dialog.call("start", c[1], c[2], c[3], c[4], c[5], c[6]);
+    hostkit::start_message_box(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
     return py::None();
 }
 
 py::Ref dialogStop(py::Call& c) {
-    py::Ref self = c[0];
-    py::Ref dialog = self.attr("cacheDialog");
-    hostkit::take_keys_back(self, "dialogactions", dialog);
-    dialog.call("stop");
+    hostkit::stop_message_box(c[0]);
     return py::None();
 }
 
@@ -282,11 +276,12 @@ bool save(const py::Call& c, const py::Ref& self) {
 
 py::Ref dialogResponse(py::Call& c) {
     py::Ref self = c[0];
-    py::Ref answer = self.attr("cacheDialog").call("response").call("lower");
-    self.call("ZELdialogStop");
     // OK on an error box (a failed save, a failed edit) asks nothing: back to the lines, with
     // the edits kept and nothing written.
-    if (!self.attr_or("askedYesNo", py::True()).truthy()) return py::None();
+    const bool asked = hostkit::box_asks_yes_no(self);
+    py::Ref answer = asked ? self.attr("cacheDialog").call("response").call("lower") : py::str("");
+    self.call("ZELdialogStop");
+    if (!asked) return py::None();
     if (answer == "yes") {
         if (!save(c, self)) return py::None();
     }

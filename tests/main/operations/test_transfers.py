@@ -108,3 +108,70 @@ def test_ok_on_a_later_box_never_repeats_a_handled_delete(fm, tree, ticker):
     fm.answer(yes=True)
     fm.host.run(1.5)
     assert len(ticker.jobs) == 1 and (fm.left / "b.txt").exists()
+
+
+# ------------------------------------------------- OK answers only the question the screen asked
+
+def earlier_yes(fm, ticker):
+    """A copy asked and answered "Yes" before: the box's response() says "Yes" from then on."""
+    (fm.left / "done.txt").write_text("x")
+    fm.screen.doRefresh()
+    fm.select("done.txt")
+    fm.pick("copy")
+    fm.answer(yes=True)
+    fm.host.run_until(lambda: not ticker.isWorking and (fm.right / "done.txt").exists(), timeout=8)
+    del ticker.jobs[:]
+
+
+def busy_notice(fm, ticker):
+    fm.select("a.txt")
+    ticker.isWorking = True                       # another transfer runs
+    fm.pick("delete")
+    return "There is already one active instance. Please wait to finish first."
+
+
+def mounted_root_notice(fm, ticker):
+    fm.cd("left", "/")
+    fm.select("/proc/")
+    fm.pick("move")
+    return "It's a root folder of mounted service. You can't delete or move!\n" \
+           "If you still want to remove go to 'List of storage devices' and choose 'Remove Source'."
+
+
+def delete_left_with_exit_then_about(fm, ticker):
+    fm.select("a.txt")
+    fm.pick("delete")
+    assert fm.last_box["YesNo"]
+    fm.host.press("cancel")                       # EXIT while the choice is on "Yes"
+    assert not fm.box.Shown and fm.screen.popup_response1 == "delete"
+    fm.host.press("blue")                         # About
+    return fm.last_box["message"]
+
+
+def install_left_with_exit_then_about(fm, ticker):
+    (fm.left / "tool.ipk").write_text("package")
+    fm.screen.doRefresh()
+    fm.show(str(fm.left) + "/", "tool.ipk")
+    fm.open_selected()
+    assert fm.screen.popup_response1 == "install_ipk" and fm.last_box["YesNo"]
+    fm.host.press("cancel")
+    fm.host.press("blue")
+    return fm.last_box["message"]
+
+
+@pytest.mark.parametrize("road", [busy_notice, mounted_root_notice, delete_left_with_exit_then_about,
+                                  install_left_with_exit_then_about])
+def test_ok_on_a_box_that_asks_nothing_carries_out_nothing(fm, tree, ticker, monkeypatch, road):
+    from Plugins.SystemPlugins.FileManagerZEL.pack import packinstall
+    tree(fm.left, {"a.txt": "keep"})
+    earlier_yes(fm, ticker)
+    # From here the hand-over is what is looked at: no job may touch a mounted system folder.
+    monkeypatch.setattr(ticker, "run_job", lambda *job: None)
+    installs = len(packinstall.made)
+    message = road(fm, ticker)
+    assert fm.box.Shown and fm.last_box["message"] == message and not fm.last_box["YesNo"]
+    assert fm.box.response() == "Yes"             # the answer of the earlier question
+    fm.answer(yes=True)
+    fm.host.run(1.2)
+    assert ticker.jobs == [] and len(packinstall.made) == installs and not fm.box.Shown
+    assert (fm.left / "a.txt").read_text() == "keep"

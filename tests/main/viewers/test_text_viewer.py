@@ -51,7 +51,7 @@ def select_line(viewer, index):
 
 def answer_save_question(host, viewer, yes=True):
     box = viewer.cacheDialog
-    assert box.Shown and box.YesNo
+    assert box.Shown and box.history[-1]["YesNo"]
     if not yes:
         host.keys("right")
     host.keys("ok")
@@ -239,7 +239,7 @@ def test_answer_is_compared_in_lower_case(host, fm, fmconfig, tmp_path):
     viewer = open_viewer(host, fm, path)
     host.keys("red")
     host.keys("cancel")
-    viewer.cacheDialog.choice = "YES"
+    viewer.cacheDialog.response = lambda: "YES"
     host.keys("ok")
     assert path.read_bytes() == b"b\n"
 
@@ -320,7 +320,7 @@ standin.press_keys("ok")
 standin.press_keys("cancel")
 standin.press_keys("ok")
 box = viewer.cacheDialog
-print("RESULT", repr((box.Shown, box.YesNo, box.history[-1]["title"], box.history[-1]["ikona"],
+print("RESULT", repr((box.Shown, box.history[-1]["YesNo"], box.history[-1]["title"], box.history[-1]["ikona"],
             session.current_dialog is viewer, viewer.list, viewer.IsChanged)))
 standin.press_keys("ok")
 print("RESULT", repr((session.current_dialog is viewer, box.Shown)))
@@ -373,7 +373,7 @@ def test_failed_edit_is_reported_and_ok_returns_to_the_lines(host, fm, tmp_path,
     viewer.lineNumber = 7                   # the line has gone meanwhile
     type_on_keyboard(host, "new")
     box = viewer.cacheDialog
-    assert box.Shown and not box.YesNo
+    assert box.Shown and not box.history[-1]["YesNo"]
     assert (box.history[-1]["title"], box.history[-1]["ikona"]) == ("Error", "error")
     assert "FileManagerZEL --main--ZELPreviewTextFile--editLineReturn: pop index out of range" in capsys.readouterr().out
     host.keys("ok")
@@ -381,7 +381,7 @@ def test_failed_edit_is_reported_and_ok_returns_to_the_lines(host, fm, tmp_path,
     assert path.read_bytes() == b"a\nb\n"
     assert viewer.IsChanged is True         # exit asks whether to save
     host.keys("cancel")
-    assert box.Shown and box.YesNo
+    assert box.Shown and box.history[-1]["YesNo"]
 
 
 def test_yes_after_leaving_a_save_error_with_exit_saves(host, fm, fmconfig, tmp_path):
@@ -397,7 +397,7 @@ def test_yes_after_leaving_a_save_error_with_exit_saves(host, fm, fmconfig, tmp_
     host.keys("cancel")
     answer_save_question(host, viewer)
     box = viewer.cacheDialog
-    assert box.Shown and not box.YesNo and host.current is viewer
+    assert box.Shown and not box.history[-1]["YesNo"] and host.current is viewer
     host.keys("cancel")                     # exit on the error box: back to the lines
     assert not box.Shown
     folder.mkdir()

@@ -1,9 +1,14 @@
 """The plug-in's message overlay, shown over a screen (made with instantiateDialog).
 
-start(duration, title, message, ikona="question", red=False, YesNo=False): shows the box;
-duration -1 keeps it until stop(), any other duration hides it after that many ms. A Yes/No box
-starts on "Yes"; its own key map "actions" (left/right) toggles the choice, and response()
-gives "Yes" or "No" ("" for a box without the Yes/No choice). Every start is recorded in `history` as a dict (for tests)."""
+It offers what the screens are promised of it, nothing more: start(duration, title, message,
+ikona="question", red=False, YesNo=False) shows the box (duration -1 keeps it until stop(), any
+other duration hides it after that many ms); stop() hides it; `Shown` is true while it is
+visible; its own key map "actions" (left/right) moves the choice of a Yes/No box, which starts on
+"Yes"; response() gives the answer of the last Yes/No box, "Yes" or "No", whatever box is shown
+now ("" before the first one). The box keeps no public record of what it shows: a screen that
+needs to know whether OK answers a question keeps its own.
+
+For tests: every start is recorded in `history` as a dict."""
 from Components.ActionMap import ActionMap
 from Components.Label import Label
 from Components.Pixmap import Pixmap
@@ -34,12 +39,9 @@ class ZELMessage(Screen):
             "right": self.toggle,
         }, -3)
         self.Shown = False
-        self.YesNo = False
-        self.choice = "Yes"
-        self.title_text = self.message = self.ikona = ""
-        self.red = False
-        self.duration = None
         self.history = []
+        self._yes_no = False
+        self._answer = ""
         self.timer = eTimer()
         self.timer.callback.append(self.stop)
         self.onLayoutFinish.append(self.hide)
@@ -48,11 +50,12 @@ class ZELMessage(Screen):
 
     def start(self, duration, title, message, ikona="question", red=False, YesNo=False):
         self.timer.stop()
-        self.duration, self.title_text, self.message, self.ikona, self.red, self.YesNo = duration, title, message, ikona, red, YesNo
+        self._yes_no = bool(YesNo)
         self.history.append({"duration": duration, "title": title, "message": message, "ikona": ikona, "red": red, "YesNo": YesNo})
         self["title"].setText(title)
         self["message"].setText(message)
-        self.choice = "Yes"
+        if self._yes_no:
+            self._answer = "Yes"
         self._show_choice()
         self.show()
         self.Shown = True
@@ -60,21 +63,21 @@ class ZELMessage(Screen):
             self.timer.start(int(duration), True)
 
     def _show_choice(self):
-        if self.YesNo:
-            self["yes"].setText("[" + _("Yes") + "]" if self.choice == "Yes" else _("Yes"))
-            self["no"].setText("[" + _("No") + "]" if self.choice == "No" else _("No"))
+        if self._yes_no:
+            self["yes"].setText("[" + _("Yes") + "]" if self._answer == "Yes" else _("Yes"))
+            self["no"].setText("[" + _("No") + "]" if self._answer == "No" else _("No"))
         else:
             self["yes"].setText("")
             self["no"].setText("")
 
     def toggle(self):
-        if self.YesNo:
-            self.choice = "No" if self.choice == "Yes" else "Yes"
+        if self._yes_no:
+            self._answer = "No" if self._answer == "Yes" else "Yes"
             self._show_choice()
 
     def response(self):
-        """"Yes" or "No" for a Yes/No box; "" for a box that asks nothing."""
-        return self.choice if self.YesNo else ""
+        """The answer of the last Yes/No box: "Yes" or "No" ("" before the first one)."""
+        return self._answer
 
     def stop(self):
         self.timer.stop()
