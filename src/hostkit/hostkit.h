@@ -114,6 +114,10 @@ template <size_t N> void add_methods(py::ClassBuilder& cls, const MethodRow (&ro
 // The class attributes skinfile (the layout file's path) and skin (that file's whole text).
 void set_layout(py::ClassBuilder& cls, const py::Ref& skinfile);
 
+// False once the host has closed the screen: closing empties a screen's attributes. A worker
+// that outlives its screen, or starts only after it closed, leaves it alone.
+bool screen_is_open(const py::Ref& screen);
+
 // ---------------------------------------------------------------------------------------------
 // Key maps and the overlay key hand-over
 // ---------------------------------------------------------------------------------------------

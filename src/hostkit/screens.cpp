@@ -22,6 +22,8 @@ py::Ref action_map_class(const py::Call& c) { return global_or_import(c, "Action
 
 }  // namespace
 
+bool screen_is_open(const py::Ref& screen) { return screen.attr("__dict__").len() > 0; }
+
 py::Ref action_map(const py::Call& c, const py::Ref& screen, const std::vector<const char*>& contexts,
                    const Actions& actions) {
     return action_map_class(c)(context_list(contexts), action_table(screen, actions));

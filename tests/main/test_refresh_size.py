@@ -4,12 +4,14 @@ import os
 import pathlib
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
 import pytest
 
 from support.programs import fake_program
+from support.recorders import HeldThreads
 
 
 def rows(fm, pane):
@@ -263,3 +265,23 @@ def test_closing_the_file_manager_while_du_runs_is_quiet(fm, tree, fake_du, capf
     fm.host.run(1.0)
     out, err = capfd.readouterr()
     assert "Error" not in err, err
+
+
+def test_worker_that_starts_after_its_screen_closed_does_nothing(fm, tree, monkeypatch):
+    tree(fm.left, {"d/f.bin": b"z" * 5000})
+    fm.screen.doRefresh()
+    fm.select(str(fm.left / "d") + "/")
+    reported = []
+    monkeypatch.setattr(sys, "unraisablehook", reported.append)
+    held = HeldThreads()
+    try:
+        fm.pick("calculate_folder_size")
+        assert len(held.threads) == 1
+        fm.host.press("cancel")                   # the wait box
+        fm.host.press("cancel")                   # the file manager
+        fm.host.run_pending()
+        assert not fm.screen.__dict__
+    finally:
+        held.release()
+    fm.host.run(0.3)
+    assert [str(r.exc_value) for r in reported] == []

@@ -32,3 +32,24 @@ class Spy:
                 return _orig(*a, **k)
             setattr(obj, name, wrapper)
         return self
+
+
+class HeldThreads:
+    """Holds back every thread started from now on, as a loaded receiver starts its worker
+    threads late: `threads` lists them; release() lets the real start happen again, starts them
+    and waits for them to end."""
+
+    def __init__(self):
+        import threading
+        self.threads = []
+        self._thread_class = threading.Thread
+        self._real_start = threading.Thread.start
+        threading.Thread.start = lambda thread: self.threads.append(thread)
+
+    def release(self, timeout=30):
+        self._thread_class.start = self._real_start
+        for thread in self.threads:
+            thread.start()
+        for thread in self.threads:
+            thread.join(timeout)
+            assert not thread.is_alive(), "a held thread did not end"

@@ -36,14 +36,10 @@ py::Ref du_size_text(const py::Ref& field) {
     return t;
 }
 
-// A screen that was closed meanwhile (the host empties it) gets no more screen steps: the user
-// left the file manager while the worker ran.
-bool screen_is_open(const py::Ref& self) { return self.attr("__dict__").len() > 0; }
-
 // Posts "close the wait box, then show this box" to the interface thread.
 void post_result_box(const py::Ref& self, const py::Ref& title, const py::Ref& message, const char* icon) {
     py::post_to_ui([self, title, message, icon] {
-        if (!screen_is_open(self)) return;
+        if (!hostkit::screen_is_open(self)) return;
         self.call("ZELdialogStop");
         hostkit::message_box(self, title, message, icon);
     });
@@ -76,7 +72,7 @@ py::Ref newRefresh(py::Call& c) {
         time_mod.call("sleep", wait);
     }
     py::post_to_ui([self] {
-        if (!screen_is_open(self)) return;
+        if (!hostkit::screen_is_open(self)) return;
         const ScreenState s(self);
         s.pane(Side::right).call("refresh");
         s.pane(Side::left).call("refresh");
@@ -91,6 +87,9 @@ py::Ref newRefresh(py::Call& c) {
 // du's first complaint below it, since it is only the size of what could be read.
 py::Ref calculateSize(py::Call& c) {
     py::Ref self = c[0];
+    // A closed screen gets no more screen steps: the user left the file manager before the
+    // worker started, or while it ran (checked again when the result is shown).
+    if (!hostkit::screen_is_open(self)) return py::None();
     py::Ref item = self.attr("fajl_ili_folder");
     std::string path = item.is_str() ? item.as_text() : item.str();
     py::ProcessResult r = py::run_shell("du -sh " + py::shell_quote(path));

@@ -74,7 +74,7 @@ py::Ref layoutFinished2(py::Call& c) {
 // closed meanwhile gets nothing.
 void show_result(const py::Call& c, const py::Ref& text) {
     const py::Ref& self = c[0];
-    if (!self.has_attr("movie_path_filename")) return;
+    if (!hostkit::screen_is_open(self)) return;
     try {
         self.item("details").call("setText", text);
         set_label(self, "key_green", tr(c, "To .HTML"));
@@ -89,6 +89,8 @@ void show_result(const py::Call& c, const py::Ref& text) {
 // the screen's latest one.
 py::Ref dajInfo(py::Call& c) {
     py::Ref self = c[0];
+    // A run whose thread starts only after the screen closed has nothing left to do.
+    if (!hostkit::screen_is_open(self)) return py::None();
     py::Ref option = c[1].is_none() ? self.attr("outputfile") : c[1];
     std::string cmd = "/usr/bin/mediainfo " + py::shell_quote(self.attr("movie_path_filename").str()) + option.str();
     py::Ref text = self.call("execute", cmd).call("replace", "\t\t  :", "::");

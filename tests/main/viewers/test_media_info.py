@@ -4,9 +4,12 @@ path (in a private mount namespace), the text replacement, failures, undecodable
 report folder of addresses and the masking of credentials in the console."""
 import os
 import stat
+import sys
 import wave
 
 import pytest
+
+from support.recorders import HeldThreads
 
 WAIT = ("Getting detailed media info. This need a few seconds, depends on streams/containers/cpu, etc...\n"
         "Please be patient...")
@@ -156,3 +159,22 @@ def test_program_output_failures_and_report_paths(run_isolated, tmp_path):
     assert "Error: failed to execute command: /usr/bin/mediainfo ftp://***@ftp.invalid/dir/x.ts" in out
     assert "b'cannot open \\xff ftp://***@ftp.invalid/dir/x.ts\\n'" in out   # the raw error output
     assert "bob" not in out and ":pw@" not in out
+
+
+def test_runs_that_start_after_the_screen_closed_do_nothing(host, fm, tmp_path, monkeypatch):
+    path = make_wav(tmp_path / "a.wav")
+    reported = []
+    monkeypatch.setattr(sys, "unraisablehook", reported.append)
+    held = HeldThreads()
+    try:
+        screen = host.open(fm.ZELMediaInfo, path)  # the plain run
+        host.keys("green")                         # and a report run
+        assert len(held.threads) == 2
+        host.keys("red")
+        host.run_pending()
+        assert host.current is not screen
+    finally:
+        held.release()
+    host.run(0.3)
+    assert [str(r.exc_value) for r in reported] == []
+    assert os.listdir(tmp_path) == ["a.wav"]
