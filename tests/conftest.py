@@ -5,8 +5,9 @@ Fixtures
 - host: a fresh session with a clean loop, key bindings, switches and settings (support.host.Host).
 - tree: make_tree(root, {"a/b.txt": "text", "c/": None, "d.bin": b"..."}) -> root (pathlib.Path).
 - run_fresh(code, env=None, timeout=60): runs code in a new /usr/bin/python3 with the same path.
-- run_isolated(code, binds={...}, env=None, timeout=60): the same in a private mount namespace
-  with fixed absolute paths faked (see support.children.isolation_script).
+- run_isolated(code, binds={...}, env=None, timeout=60, then=()): the same in a private mount
+  namespace with fixed absolute paths faked (see support.children.isolation_script), then the
+  shell lines `then` run.
 
 A test fails when a callback on the interface loop raised (the host would only print it); mark a
 test with @pytest.mark.callback_errors_ok when that is expected."""
@@ -67,18 +68,20 @@ def run_fresh(tmp_path):
 
 @pytest.fixture
 def run_isolated(tmp_path):
-    """run_isolated(code, binds={target: source or None}, env=None, timeout=60) -> CompletedProcess.
+    """run_isolated(code, binds={target: source or None}, env=None, timeout=60, then=()) -> CompletedProcess.
 
     Runs code in a fresh /usr/bin/python3 inside `unshare --mount --propagation private`
-    after faking the fixed paths (see support.children.isolation_script). Example:
+    after faking the fixed paths (see support.children.isolation_script) and running the shell
+    lines `then` (more mounts). Example:
         run_isolated(code, binds={"/proc/mounts": mounts_file, "/usr/bin/rclone": fake_rclone,
                                   "/etc/enigma2": tmp_dir, "/usr/bin/fusermount3": None})"""
     counter = [0]
 
-    def run(code, binds=None, env=None, timeout=60):
+    def run(code, binds=None, env=None, timeout=60, then=()):
         counter[0] += 1
         work = tmp_path / ("isolated-%d" % counter[0])
         work.mkdir()
-        return children.run_in_namespace(work, children.isolation_script(binds or {}, work), code, env, timeout)
+        setup = children.isolation_script(binds or {}, work) + list(then)
+        return children.run_in_namespace(work, setup, code, env, timeout)
 
     return run

@@ -15,6 +15,7 @@
 #include "pyglue.h"
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -147,12 +148,14 @@ void take_keys_back(const py::Ref& screen, const char* overlay_map, const py::Re
 // while the box is shown (an item).
 constexpr const char* kMessageBoxAttribute = "cacheDialog";
 constexpr const char* kMessageBoxKeyMap = "dialogactions";
-// The message-box hand-over of such a screen: its ZELdialogStart and ZELdialogStop. Start hands the keys
+// The message-box hand-over of such a screen: the bodies of its methods ZELdialogStart (with
+// kMessageBoxStartSignature) and ZELdialogStop(self), for its method table. Start hands the keys
 // to the box, notes whether the box asks Yes/No and shows it with the six values unchanged;
 // stop gives the keys back, ends any question and hides the box.
-void start_message_box(const py::Ref& screen, const py::Ref& duration, const py::Ref& title, const py::Ref& message,
-                       const py::Ref& icon, const py::Ref& red, const py::Ref& yes_no);
-void stop_message_box(const py::Ref& screen);
+constexpr const char* kMessageBoxStartSignature =
+    "self, duration, title, message, ikona='question', red=False, YesNo=False";
+py::Ref message_box_start(py::Call& c);
+py::Ref message_box_stop(py::Call& c);
 // True while the box on the screen is a Yes/No question that the screen started and the user
 // has not left. The screen's own record decides: the box promises no way to tell what it shows,
 // and its response() is the answer of the last Yes/No box, whatever box is shown now.
@@ -208,26 +211,37 @@ py::Ref execute(const py::Ref& cmd, CommandEcho echo);
 // The text with the user name and password of every network address replaced by "***".
 py::Ref mask_credentials(const py::Ref& text);
 
-// The choices of replace_file_content; the defaults suit a file of the plug-in's own (a settings
-// or remotes file, a text the user edits).
-struct FileReplacement {
-    // A symbolic link at the path: its target gets the new content (true), or the link itself
-    // is replaced by the new file and never followed (false: for names in shared folders,
-    // where anybody may have planted a link).
-    bool follow_link = true;
-    // The old file's permission bits (and owner, where allowed) carry over to the new file;
-    // otherwise it gets the usual permissions of a new file.
-    bool keep_permissions = true;
-    // The data is flushed to the disk before the rename.
-    bool sync = true;
-    // A temporary file that cannot be made (a missing or read-only folder) is reported as an
-    // OSError for the path itself, whose name the user knows, rather than for the temporary one.
-    bool report_for_path = false;
+// Writing a file through a private temporary file in the same folder, renamed over the file's
+// name once complete: a failed write (a full disk) never leaves a cut-off file, and nobody else
+// can read the new content before it has its final permissions.
+//
+// What the writer does with a symbolic link at the file's name:
+enum class AtLink {
+    follow,   // the file it points to is replaced (the user's own link to a file he edits); the
+              // new file keeps that file's permissions and owner, where allowed
+    replace,  // the link gives way to the new file, so nothing is ever written through a link
+              // planted at a name in a shared folder; whatever was at the name lends the new
+              // file nothing (it may have been planted too)
 };
-// Writes `data` (bytes) to a new temporary file in the folder of the file it replaces and
-// renames it over that file; a new file is made where none is. A new file gets the usual
-// permissions. On any failure the temporary file is removed, the old file stays as it was and
-// the error reaches the caller.
-void replace_file_content(const py::Ref& path, const py::Ref& data, const FileReplacement& how = {});
+struct FileWrite {
+    AtLink at_link = AtLink::follow;
+    // A file whose permission bits (no set-id bits) and owner the new file takes, in place of
+    // the rules above (a backup is as readable as the file it copies).
+    py::Ref permissions_of;
+    // The content is flushed to the disk before the rename (a file that must survive a power
+    // cut); a file that is fetched again when lost needs no flush.
+    bool sync = true;
+};
+// `fill` writes the new content, into `file` (the temporary file, open for binary writing) or,
+// through an outside program, at `temp_path`, and returns false to drop it (the old file stays).
+using FileFill = std::function<bool(const py::Ref& temp_path, const py::Ref& file)>;
+// The temporary file is made readable by its owner only; once filled it is flushed (to the disk
+// where `sync`), given its final permissions (see FileWrite; a new file those of the process's
+// umask) and renamed over the name. On any failure it is removed, the old file stays as it was and the
+// error reaches the caller; an error about the folder names `path`. Returns whether the new
+// content was put in place.
+bool write_through_temp(const py::Ref& path, const FileWrite& how, const FileFill& fill);
+// The whole new content `data` (bytes) written that way.
+void replace_file_content(const py::Ref& path, const py::Ref& data, const FileWrite& how = {});
 
 }  // namespace hostkit

@@ -70,22 +70,25 @@ constexpr const char* kQuestionRecord = "askedYesNo";
 
 }  // namespace
 
-void start_message_box(const py::Ref& screen, const py::Ref& duration, const py::Ref& title, const py::Ref& message,
-                       const py::Ref& icon, const py::Ref& red, const py::Ref& yes_no) {
+py::Ref message_box_start(py::Call& c) {
+    const py::Ref& screen = c[0];
     py::Ref box = screen.attr(kMessageBoxAttribute);
     hand_keys_to(screen, kMessageBoxKeyMap, box);
     // A new box takes the place of the one shown (an error in place of a question): the record
-    // is always the last box started.
-    screen.set_attr(kQuestionRecord, py::boolean(yes_no.truthy()));
-    box.call("start", duration, title, message, icon, red, yes_no);
+    // is always that of the last box started.
+    screen.set_attr(kQuestionRecord, py::boolean(c[6].truthy()));
+    box.call("start", c[1], c[2], c[3], c[4], c[5], c[6]);
+    return py::None();
 }
 
-void stop_message_box(const py::Ref& screen) {
+py::Ref message_box_stop(py::Call& c) {
+    const py::Ref& screen = c[0];
     py::Ref box = screen.attr(kMessageBoxAttribute);
     // Leaving the box by any way (OK, EXIT, a worker closing it) ends its question.
     screen.set_attr(kQuestionRecord, py::False());
     take_keys_back(screen, kMessageBoxKeyMap, box);
     box.call("stop");
+    return py::None();
 }
 
 bool box_asks_yes_no(const py::Ref& screen) { return screen.attr_or(kQuestionRecord, py::False()).truthy(); }

@@ -11,9 +11,9 @@ namespace {
 // The 55 methods of ZELmain in the order the class defines them.
 const hostkit::MethodRow kZELmainMethods[] = {
     {"__init__", "self, session", browser::ZELmain_init},
-    {"ZELdialogStart", "self, duration, title, message, ikona='question', red=False, YesNo=False",
-     browser::ZELdialogStart},
-    {"ZELdialogStop", "self", browser::ZELdialogStop},
+    // The message box, with the screen's own record of whether it asks Yes/No.
+    {"ZELdialogStart", hostkit::kMessageBoxStartSignature, hostkit::message_box_start},
+    {"ZELdialogStop", "self", hostkit::message_box_stop},
     {"ZELdialogResponse", "self", operations::ZELdialogResponse},
     {"ZELdialogPopUpMenuStart",
      "self, rows=1, text_in_rows=[], height=60, width=0, pos_left=0, pos_top=0, width_offset=0",

@@ -12,9 +12,8 @@ constexpr double kDownloadTimeout = 20;
 
 // How a subtitle is stored. The folder is usually a shared temporary one: a link planted at the
 // subtitle's name is replaced, never followed. The subtitle is a new file each time (nothing of
-// an earlier one is kept, its permissions neither), it needs no flush to the disk, and a folder
-// that is missing or not writable is reported for the subtitle's path.
-const hostkit::FileReplacement kSubtitleFile{false, false, false, true};
+// an earlier one is kept, its permissions neither) and needs no flush to the disk.
+const hostkit::FileWrite kSubtitleFile{hostkit::AtLink::replace, py::Ref(), false};
 
 py::Ref result(bool saved, const py::Ref& language, const py::Ref& path) {
     return py::tuple({py::boolean(saved), language, path});

@@ -6,6 +6,7 @@ import pytest
 
 import standin
 from support.modules import MODULE_ROOT
+from support.recorders import FileModes
 
 
 def expected_text(host_name, version):
@@ -99,6 +100,49 @@ def test_write_keeps_the_permissions_of_the_file_it_replaces(screen, main, tmp_p
     monkeypatch.setattr(main, "_RCLONE_CONFIG", str(conf))
     screen.writeNivrarCloud()
     assert conf.stat().st_mode & 0o777 == 0o600
+
+
+def test_umask_is_learnt_where_the_kernel_does_not_show_it(run_isolated, tmp_path):
+    # Older kernels have no "Umask:" line in /proc/self/status.
+    status = tmp_path / "status"
+    status.write_text("Name:\tpython3\nState:\tR (running)\n")
+    conf = tmp_path / "conf" / "rclone.conf"
+    conf.parent.mkdir()
+    code = textwrap.dedent("""
+        import os, standin
+        session = standin.reset()
+        from Plugins.SystemPlugins.FileManagerZEL import main
+        from Components.config import config
+        config.plugins.filemanagerzel.LeftPath.value = %(d)r
+        config.plugins.filemanagerzel.RightPath.value = %(d)r
+        screen = session.open(main.ZELmain)
+        main._RCLONE_CONFIG = %(conf)r
+        os.umask(0o027)
+        screen.writeNivrarCloud()
+        print(oct(os.stat(%(conf)r).st_mode & 0o777), os.listdir(os.path.dirname(%(conf)r)))
+    """) % {"d": str(tmp_path) + "/", "conf": str(conf)}
+    r = run_isolated(code, binds={"/proc/self/status": str(status)})
+    assert r.returncode == 0, r.stderr
+    assert r.stdout.strip().splitlines()[-1] == "0o640 ['rclone.conf']"
+
+
+@pytest.mark.parametrize("old_mode, final_mode", [(0o600, 0o600), (0o640, 0o640), (None, 0o644)])
+def test_temporary_file_is_private_until_it_has_the_final_mode(screen, main, tmp_path, monkeypatch, old_mode,
+                                                               final_mode):
+    conf = tmp_path / "rclone.conf"
+    if old_mode is not None:
+        conf.write_text("[mine]\ntype = sftp\npass = secret\n")
+        conf.chmod(old_mode)
+    monkeypatch.setattr(main, "_RCLONE_CONFIG", str(conf))
+    saved = os.umask(0o022)
+    try:
+        modes = FileModes(monkeypatch)
+        screen.writeNivrarCloud()
+    finally:
+        os.umask(saved)
+    assert [mode for _, mode in modes.created] == [0o600]      # readable by its owner only
+    assert modes.renamed == [(str(conf), final_mode)]            # its final mode before the rename
+    assert conf.stat().st_mode & 0o777 == final_mode
 
 
 def test_write_through_a_link_replaces_the_linked_file(screen, main, tmp_path, monkeypatch):

@@ -28,3 +28,25 @@ HOSTILE = [
     "-rf leading dash.txt",
     "čćžšđ ünïcödé.txt",
 ]
+
+
+class Victim:
+    """A private file of another owner (mode 0600, uid 1234) in `folder`: the target of a link
+    planted at a name that the code writes. untouched() tells whether it is still as it was."""
+
+    CONTENT = b"another owner's secret\n"
+
+    def __init__(self, folder):
+        import os
+        self.path = pathlib.Path(folder) / "victim"
+        self.path.write_bytes(self.CONTENT)
+        self.path.chmod(0o600)
+        os.chown(self.path, 1234, 1234)
+
+    def plant_link(self, name):
+        """A link at `name` (a path) to the victim."""
+        pathlib.Path(name).symlink_to(self.path)
+
+    def untouched(self):
+        st = self.path.stat()
+        return self.path.read_bytes() == self.CONTENT and (st.st_mode & 0o7777, st.st_uid) == (0o600, 1234)

@@ -53,3 +53,29 @@ class HeldThreads:
         for thread in self.threads:
             thread.join(timeout)
             assert not thread.is_alive(), "a held thread did not end"
+
+
+class FileModes:
+    """Records the permission bits of every file that the code creates through os.open (as it
+    was created) and of every file that it renames into place through os.replace (as it was
+    renamed); the real calls go on. `created` and `renamed` list (path, mode); a rename's path
+    is the name the file was renamed to."""
+
+    def __init__(self, monkeypatch):
+        import os
+        import stat
+        self.created, self.renamed = [], []
+        real_open, real_replace = os.open, os.replace
+
+        def spy_open(path, flags, mode=0o777, *args, **kwargs):
+            fd = real_open(path, flags, mode, *args, **kwargs)
+            if flags & os.O_CREAT:
+                self.created.append((str(path), stat.S_IMODE(os.fstat(fd).st_mode)))
+            return fd
+
+        def spy_replace(src, dst, *args, **kwargs):
+            self.renamed.append((str(dst), stat.S_IMODE(os.stat(src).st_mode)))
+            return real_replace(src, dst, *args, **kwargs)
+
+        monkeypatch.setattr(os, "open", spy_open)
+        monkeypatch.setattr(os, "replace", spy_replace)

@@ -27,8 +27,6 @@ py::Ref keyDown(py::Call&);
 // The OK key (ok_key.cpp)
 py::Ref ok(py::Call&);
 // Overlay dialogs (overlay_hand_over.cpp)
-py::Ref ZELdialogStart(py::Call&);
-py::Ref ZELdialogStop(py::Call&);
 py::Ref ZELdialogPopUpMenuStart(py::Call&);
 py::Ref ZELdialogPopUpMenuStop(py::Call&);
 py::Ref ZELdialogFileInfoStart(py::Call&);

@@ -1,7 +1,9 @@
-// Hand-over of the remote-control keys between the browser and its overlay dialogs (message
-// box, pop-up list, file information, archive viewer). On the way in the browser's keys go off
-// before the dialog's come on and the dialog is shown last; on the way out the browser's keys
-// come back first and the dialog is hidden last. Nothing is checked or caught.
+// Hand-over of the remote-control keys between the browser and its overlay dialogs (pop-up
+// list, file information, archive viewer; the message box's pair, which also keeps the screen's
+// record of a Yes/No question, is hostkit's message_box_start and message_box_stop). On the way
+// in the browser's keys go off before the dialog's come on and the dialog is shown last; on the
+// way out the browser's keys come back first and the dialog is hidden last. Nothing is checked
+// or caught.
 #include "browser.h"
 
 namespace fm::browser {
@@ -26,17 +28,6 @@ py::Ref stop(py::Call& c, const char* screen_map, const char* dialog_attr) {
 }
 
 }  // namespace
-
-// (duration, title, message, ikona, red, YesNo); the screen keeps its own record of whether
-// the box asks Yes/No, which ZELdialogResponse reads.
-py::Ref ZELdialogStart(py::Call& c) {
-    hostkit::start_message_box(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
-    return py::None();
-}
-py::Ref ZELdialogStop(py::Call& c) {
-    hostkit::stop_message_box(c[0]);
-    return py::None();
-}
 
 // (rows, text_in_rows, height, width, pos_left, pos_top, width_offset)
 py::Ref ZELdialogPopUpMenuStart(py::Call& c) { return start(c, "dialog_popup_menu", kPopupAttribute, 1, 7); }

@@ -51,29 +51,31 @@ py::Ref layoutFinished(py::Call& c) {
     return py::None();
 }
 
-// Starts a run with the report option; the command is fixed now, so a later request does not
-// change what this run does.
-py::Ref layoutFinished2(py::Call& c) {
-    py::Ref self = c[0];
-    py::Ref option = c[1];
+// Starts a run (on a worker thread) with the report option kept on the screen; `run` is the
+// run's body. The command is fixed now, so a later request does not change what this run does.
+void start_run(const py::Call& c, const py::Ref& self, const py::Ref& option, py::Body run) {
     set_label(self, "key_green", py::str(""));
     set_label(self, "key_yellow", py::str(""));
     set_label(self, "key_blue", py::str(""));
     self.item("details").call("setText", wait_text(c));
     self.set_attr("outputfile", option);
+    self.set_attr("t", py::start_worker(c.globals(), "", std::move(run)));
+}
+
+py::Ref layoutFinished2(py::Call& c) {
+    py::Ref self = c[0];
+    py::Ref option = c[1];
     py::Ref run = self.attr("dajInfo");
-    py::Ref thread = py::start_worker(c.globals(), "", [run, option](py::Call&) -> py::Ref {
+    start_run(c, self, option, [run, option](py::Call&) -> py::Ref {
         run(option);
         return py::None();
     });
-    self.set_attr("t", thread);
     return py::None();
 }
 
-// Shows a run's text, on the interface thread (c is the call of dajInfo that made it); a screen
-// closed meanwhile gets nothing.
-void show_result(const py::Call& c, const py::Ref& text) {
-    const py::Ref& self = c[0];
+// Shows a run's text on the screen, on the interface thread (c is the call that made the run, for
+// its module's texts); a screen closed meanwhile gets nothing.
+void show_on_screen(const py::Call& c, const py::Ref& self, const py::Ref& text) {
     if (!hostkit::screen_is_open(self)) return;
     try {
         self.item("details").call("setText", text);
@@ -85,6 +87,17 @@ void show_result(const py::Call& c, const py::Ref& text) {
     }
 }
 
+// The program's text for one run with the option, as the screen shows it.
+py::Ref run_program(const py::Ref& self, const std::string& option) {
+    std::string cmd = "/usr/bin/mediainfo " + py::shell_quote(self.attr("movie_path_filename").str()) + option;
+    return self.call("execute", cmd).call("replace", "\t\t  :", "::");
+}
+
+// Posts a run's text to the interface thread, from the run's worker thread.
+void show_result(const py::Call& c, const py::Ref& self, const py::Ref& text) {
+    py::post_to_ui([c, self, text] { show_on_screen(c, self, text); });
+}
+
 // dajInfo(self, outputfile=None): one run, on its worker thread. Without an option it takes
 // the screen's latest one.
 py::Ref dajInfo(py::Call& c) {
@@ -92,15 +105,38 @@ py::Ref dajInfo(py::Call& c) {
     // A run whose thread starts only after the screen closed has nothing left to do.
     if (!hostkit::screen_is_open(self)) return py::None();
     py::Ref option = c[1].is_none() ? self.attr("outputfile") : c[1];
-    std::string cmd = "/usr/bin/mediainfo " + py::shell_quote(self.attr("movie_path_filename").str()) + option.str();
-    py::Ref text = self.call("execute", cmd).call("replace", "\t\t  :", "::");
-    py::post_to_ui([c, text] { show_result(c, text); });
+    show_result(c, self, run_program(self, option.str()));
     return py::None();
 }
 
 // ------------------------------------------------------------------------------ reports
 
-py::Ref request_report(py::Call& c, const char* option_text, const char* ending) {
+// One report run, on its worker thread. The program writes the report into a private temporary
+// file beside the report's name, renamed over that name once the program has ended: a link
+// planted there (the reports of addresses go into the shared /tmp) is replaced, never followed,
+// and a report that the program left empty (a file that has gone) replaces nothing. Where no
+// file can be made (a read-only medium, a folder that does not exist) the program runs without
+// a report and its text is shown all the same.
+void report_run(const py::Call& c, const py::Ref& self, const std::string& output_option, const py::Ref& report) {
+    if (!hostkit::screen_is_open(self)) return;
+    py::Ref text;
+    try {
+        hostkit::write_through_temp(report, {hostkit::AtLink::replace, py::Ref()},
+                                    [&](const py::Ref& temp, const py::Ref& file) {
+                                        text = run_program(self, output_option + " --Logfile=" + py::shell_quote(temp.as_text()));
+                                        return py::import("os").call("fstat", file.call("fileno")).attr("st_size") > 0;
+                                    });
+    } catch (const py::Error& e) {
+        if (!e.matches(py::exc::OSError)) throw;
+        console(c, {py::str(" --main--ZELMediaInfo--report: "), hostkit::error_text(e)});
+    }
+    if (!text) text = run_program(self, output_option);
+    show_result(c, self, text);
+}
+
+// A report request: the report goes next to the media file, or into "/tmp" for an address; the
+// screen keeps the option as it names the report (outputfile), the folder and the name.
+py::Ref request_report(py::Call& c, const char* output_option, const char* ending) {
     py::Ref self = c[0];
     auto [folder, name] = py::unpack<2>(py::import("os.path").call("split", self.attr("movie_path_filename")));
     self.set_attr("file", name);
@@ -111,14 +147,19 @@ py::Ref request_report(py::Call& c, const char* option_text, const char* ending)
         }
     }
     self.set_attr("putanja", folder);
-    const std::string report = folder.str() + "/" + name.str() + ending;
-    self.call("layoutFinished2", std::string(option_text) + py::shell_quote(report));
+    py::Ref report = folder + "/" + name + ending;
+    const std::string option(output_option);
+    start_run(c, self, py::str(option + " --Logfile=" + py::shell_quote(report.as_text())),
+              [self, option, report](py::Call& w) -> py::Ref {
+                  report_run(w, self, option, report);
+                  return py::None();
+              });
     return py::None();
 }
 
-py::Ref toHtml(py::Call& c) { return request_report(c, " --Output=HTML --Logfile=", ".MEDIAINFO.html"); }
-py::Ref toXml(py::Call& c) { return request_report(c, " --Output=XML --Logfile=", ".MEDIAINFO.xml"); }
-py::Ref toTxt(py::Call& c) { return request_report(c, " --Logfile=", ".MEDIAINFO.txt"); }
+py::Ref toHtml(py::Call& c) { return request_report(c, " --Output=HTML", ".MEDIAINFO.html"); }
+py::Ref toXml(py::Call& c) { return request_report(c, " --Output=XML", ".MEDIAINFO.xml"); }
+py::Ref toTxt(py::Call& c) { return request_report(c, "", ".MEDIAINFO.txt"); }
 
 py::Ref cancel(py::Call& c) {
     c[0].call("close");

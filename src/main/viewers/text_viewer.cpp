@@ -2,11 +2,12 @@
 // lines (each ending with "\n"), edits, inserts and deletes single lines through the virtual
 // keyboard, and on leaving a changed file asks whether to save it, with an optional backup.
 //
-// Saving never loses data: a failed backup stops the save and leaves the file untouched; the
-// file is rewritten through a temporary file renamed over it, so a failed write never leaves a
-// cut-off file; after either failure an error box is shown and the viewer stays open with the
-// edited lines. The text is written back in the encoding it was read in. OK on an error box
-// only returns to the lines: only the answer to the save question writes the file.
+// Saving never loses data: the backup and the file are each written through a temporary file
+// renamed over their names, so a failed write never leaves a cut-off file or backup; a failed
+// backup stops the save and leaves the file untouched; after either failure an error box is
+// shown and the viewer stays open with the edited lines. The text is written back in the
+// encoding it was read in. OK on an error box only returns to the lines: only the answer to the
+// save question writes the file.
 #include <string>
 
 #include "viewers.h"
@@ -123,20 +124,6 @@ py::Ref openFile(py::Call& c) {
 
 py::Ref onClose(py::Call&) { return py::None(); }
 
-// ------------------------------------------------------------------------------ message box
-
-// The screen notes whether the box it starts asks Yes/No: only the answer to the save question
-// may save.
-py::Ref dialogStart(py::Call& c) {
-    hostkit::start_message_box(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
-    return py::None();
-}
-
-py::Ref dialogStop(py::Call& c) {
-    hostkit::stop_message_box(c[0]);
-    return py::None();
-}
-
 // ---------------------------------------------------------------------------- line editing
 
 py::Ref editLine(py::Call& c) {
@@ -237,15 +224,17 @@ py::Ref cancel(py::Call& c) {
     return py::None();
 }
 
-// Copies the file to its ".bak" beside it. False (with the reason in `why`) when the copy failed.
-bool make_backup(const py::Ref& file_name, std::string& why) {
-    const std::string path = file_name.str();
-    py::ProcessResult r = py::run_shell("cp " + py::shell_quote(path) + " " + py::shell_quote(path + ".bak"));
-    if (r.status == 0) return true;
-    why = r.status < 0 ? std::string("cp could not be started")
-                       : py::decode_utf8_lossy(r.err).str();
-    while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
-    return false;
+// Copies the file to its ".bak" beside it, through a temporary file renamed over that name: a
+// link planted there is replaced, never followed, and a copy that fails (a full disk) leaves the
+// old backup as it was. The backup is as readable as the file it copies.
+void make_backup(const py::Ref& file_name) {
+    hostkit::write_through_temp(file_name + ".bak", {hostkit::AtLink::replace, file_name},
+                                [&](const py::Ref&, const py::Ref& backup) {
+                                    py::closing(py::builtin("open")(file_name, "rb"), [&](const py::Ref& original) {
+                                        py::import("shutil").call("copyfileobj", original, backup);
+                                    });
+                                    return true;
+                                });
 }
 
 // Writes the lines over the file. True when the file now holds them.
@@ -254,11 +243,12 @@ bool save(const py::Call& c, const py::Ref& self) {
     try {
         bool exists = global_or_import(c, "fileExists", "Tools.Directories")(file_name).truthy();
         if (exists && setting_value(c, "makeBackupFileOnEdit").truthy()) {
-            std::string why;
-            if (!make_backup(file_name, why)) {
+            try {
+                make_backup(file_name);
+            } catch (const py::Error& e) {
                 report_failure(c, self, "save",
                                join({tr(c, "The backup copy could not be made, so the file was not saved."),
-                                     py::str("\n"), py::str(why)}));
+                                     py::str("\n"), hostkit::error_text(e)}));
                 return false;
             }
         }
@@ -293,8 +283,9 @@ py::Ref dialogResponse(py::Call& c) {
 const hostkit::MethodRow kMethods[] = {
     {"__init__", "self, session, filename", init},
     {"openFile", "self, fx", openFile},
-    {"ZELdialogStart", "self, duration, title, message, ikona='question', red=False, YesNo=False", dialogStart},
-    {"ZELdialogStop", "self", dialogStop},
+    // The message box; only the answer to the save question may save.
+    {"ZELdialogStart", hostkit::kMessageBoxStartSignature, hostkit::message_box_start},
+    {"ZELdialogStop", "self", hostkit::message_box_stop},
     {"ZELdialogResponse", "self", dialogResponse},
     {"cancel", "self", cancel},
     {"editLine", "self", editLine},

@@ -3,12 +3,17 @@ labels, the reports written next to the file, paging; and, with a stand-in progr
 path (in a private mount namespace), the text replacement, failures, undecodable output, the
 report folder of addresses and the masking of credentials in the console."""
 import os
+import pathlib
+import re
 import stat
 import sys
+import uuid
 import wave
 
 import pytest
 
+from support.files import Victim
+from support.loopback import LoopbackServer
 from support.recorders import HeldThreads
 
 WAIT = ("Getting detailed media info. This need a few seconds, depends on streams/containers/cpu, etc...\n"
@@ -140,8 +145,9 @@ def test_program_output_failures_and_report_paths(run_isolated, tmp_path):
     fake.write_text(FAKE_MEDIAINFO)
     fake.chmod(fake.stat().st_mode | stat.S_IEXEC)
     log = tmp_path / "calls.log"
-    r = run_isolated(SCENARIOS, binds={"/usr/bin/mediainfo": str(fake)},
-                     env={"MI_LOG": str(log)})
+    # The root folder is a read-only medium (/tmp stays writable): no report can be made there.
+    r = run_isolated(SCENARIOS, binds={"/usr/bin/mediainfo": str(fake)}, env={"MI_LOG": str(log)},
+                     then=["mount --bind /tmp /tmp", "mount -o remount,bind,ro /"])
     assert r.returncode == 0, r.stdout + r.stderr
     results = [eval(line[len("RESULT "):]) for line in r.stdout.splitlines() if line.startswith("RESULT ")]
     tabs, latin1, failed, http, rtsp, sftp, root, ftp_failed = results
@@ -150,11 +156,18 @@ def test_program_output_failures_and_report_paths(run_isolated, tmp_path):
     assert failed == "cannot open \ufffd /media/hdd/film.mkv\n"
     calls = log.read_text().splitlines()
     assert calls[0] == "[/media/hdd/film.mkv]"
-    assert calls[4] == "[http://user:secret@host.invalid:8001/live/stream.ts][--Output=HTML][--Logfile=/tmp/stream.ts.MEDIAINFO.html]"
-    assert calls[6] == "[rtsp://cam/feed][--Logfile=/tmp/feed.MEDIAINFO.txt]"
-    assert calls[8] == "[sftp://nas/share/a.mkv][--Output=XML][--Logfile=sftp://nas/share/a.mkv.MEDIAINFO.xml]"
-    assert calls[10] == "[/film.mkv][--Output=HTML][--Logfile=//film.mkv.MEDIAINFO.html]"
+    # The program writes each report into a private temporary file beside the report's name.
+    temp = r"\[--Logfile=/tmp/\.%s\.[0-9a-f]{12}\.tmp\]"
+    assert re.fullmatch(re.escape("[http://user:secret@host.invalid:8001/live/stream.ts][--Output=HTML]")
+                        + temp % re.escape("stream.ts.MEDIAINFO.html"), calls[4])
+    assert re.fullmatch(re.escape("[rtsp://cam/feed]") + temp % re.escape("feed.MEDIAINFO.txt"), calls[6])
+    # Where no report can be made, the program runs without one.
+    assert calls[8] == "[sftp://nas/share/a.mkv][--Output=XML]"
+    assert calls[10] == "[/film.mkv][--Output=HTML]"
     out = "\n".join(line for line in r.stdout.splitlines() if not line.startswith("RESULT "))
+    assert " --main--ZELMediaInfo--report: [Errno 2] No such file or directory: " \
+           "'sftp://nas/share/a.mkv.MEDIAINFO.xml'" in out
+    assert " --main--ZELMediaInfo--report: [Errno 30] Read-only file system: '//film.mkv.MEDIAINFO.html'" in out
     assert "Error: failed to execute command: /usr/bin/mediainfo /media/hdd/film.mkv" in out
     assert "Error: failed to execute command: /usr/bin/mediainfo ftp://***@ftp.invalid/dir/x.ts" in out
     assert "b'cannot open \\xff ftp://***@ftp.invalid/dir/x.ts\\n'" in out   # the raw error output
@@ -178,3 +191,45 @@ def test_runs_that_start_after_the_screen_closed_do_nothing(host, fm, tmp_path, 
     host.run(0.3)
     assert [str(r.exc_value) for r in reported] == []
     assert os.listdir(tmp_path) == ["a.wav"]
+
+
+@pytest.mark.parametrize("where", ["address", "file"])
+def test_report_replaces_a_link_planted_at_its_name(host, fm, tmp_path, where):
+    victim = Victim(tmp_path)
+    name = "zel-%s.wav" % uuid.uuid4().hex
+    server = LoopbackServer()
+    try:
+        if where == "address":                  # its report goes into the shared /tmp
+            server.routes["/live/" + name] = (200, {"Content-Type": "audio/wav"},
+                                              pathlib.Path(make_wav(tmp_path / "served.wav")).read_bytes())
+            media, folder = server.url("/live/" + name), pathlib.Path("/tmp")
+        else:
+            media, folder = make_wav(tmp_path / name), tmp_path
+        report = folder / (name + ".MEDIAINFO.html")
+        victim.plant_link(report)
+        try:
+            screen = host.open(fm.ZELMediaInfo, media)
+            wait_for_report(host, screen)
+            host.keys("green")
+            wait_for_report(host, screen)
+            assert victim.untouched()
+            assert not report.is_symlink() and b"<html" in report.read_bytes()[:4000]
+            assert sorted(n for n in os.listdir(folder) if name in n) == sorted(
+                [name + ".MEDIAINFO.html"] + ([name] if where == "file" else []))
+        finally:
+            report.unlink(missing_ok=True)
+    finally:
+        server.close()
+
+
+def test_report_the_program_leaves_empty_keeps_the_old_one(host, fm, tmp_path):
+    path = make_wav(tmp_path / "gone.wav")
+    report = tmp_path / "gone.wav.MEDIAINFO.txt"
+    report.write_text("the old report\n")
+    screen = host.open(fm.ZELMediaInfo, path)
+    wait_for_report(host, screen)
+    os.remove(path)                             # mediainfo now reports nothing
+    host.keys("blue")
+    wait_for_report(host, screen)
+    assert report.read_text() == "the old report\n"
+    assert os.listdir(tmp_path) == [report.name]

@@ -5,6 +5,8 @@ import stat
 
 import pytest
 
+from support.files import Victim
+
 CZECH = "Příliš žluťoučký kůň úpěl ďábelské ódy. Zažółć gęślą jaźń. Čćžšđ i Đurđa žive u Zagrebu."
 RUSSIAN = "Съешь же ещё этих мягких французских булок, да выпей чаю. Широкая электрификация губерний."
 FRENCH = "Le coeur déçu mais l'âme plutôt naïve, Louis rêva de crapaüter en canoë au delà des îles."
@@ -55,6 +57,16 @@ def answer_save_question(host, viewer, yes=True):
     if not yes:
         host.keys("right")
     host.keys("ok")
+
+
+def delete_first_line_and_save(host, fm, path):
+    """Opens the viewer on `path`, deletes the first line and answers "Yes" to the save question;
+    returns the viewer."""
+    viewer = open_viewer(host, fm, path)
+    host.keys("red")
+    host.keys("cancel")
+    answer_save_question(host, viewer)
+    return viewer
 
 
 @pytest.mark.parametrize("encoding, bom, lines", ENCODINGS, ids=lambda v: v if isinstance(v, str) else None)
@@ -244,15 +256,12 @@ def test_answer_is_compared_in_lower_case(host, fm, fmconfig, tmp_path):
     assert path.read_bytes() == b"b\n"
 
 
-def test_shell_characters_in_the_name_reach_cp_as_one_argument(host, fm, fmconfig, tmp_path):
+def test_shell_characters_in_the_name_give_the_backup_its_right_name(host, fm, fmconfig, tmp_path):
     fmconfig.makeBackupFileOnEdit.value = True
     name = "it's $(touch pwned) `id` ; a b.txt"
     path = tmp_path / name
     path.write_bytes(b"one\ntwo\n")
-    viewer = open_viewer(host, fm, path)
-    host.keys("red")
-    host.keys("cancel")
-    answer_save_question(host, viewer)
+    delete_first_line_and_save(host, fm, path)
     assert path.read_bytes() == b"two\n"
     assert (tmp_path / (name + ".bak")).read_bytes() == b"one\ntwo\n"
     assert sorted(os.listdir(tmp_path)) == sorted([name, name + ".bak"])
@@ -280,10 +289,7 @@ def test_symbolic_link_keeps_pointing_at_the_saved_file(host, fm, fmconfig, tmp_
     target.write_bytes(b"1\n2\n")
     link = tmp_path / "link.txt"
     link.symlink_to(target)
-    viewer = open_viewer(host, fm, link)
-    host.keys("red")
-    host.keys("cancel")
-    answer_save_question(host, viewer)
+    delete_first_line_and_save(host, fm, link)
     assert link.is_symlink() and target.read_bytes() == b"2\n"
 
 
@@ -324,7 +330,9 @@ print("RESULT", repr((box.Shown, box.history[-1]["YesNo"], box.history[-1]["titl
             session.current_dialog is viewer, viewer.list, viewer.IsChanged)))
 standin.press_keys("ok")
 print("RESULT", repr((session.current_dialog is viewer, box.Shown)))
-print("RESULT", repr((open({path!r}, "rb").read(), sorted(os.listdir(os.path.dirname({path!r}))))))
+backup = {path!r} + ".bak"
+print("RESULT", repr((open({path!r}, "rb").read(), sorted(os.listdir(os.path.dirname({path!r}))),
+                      open(backup, "rb").read() if os.path.exists(backup) else None)))
 """
 
 
@@ -346,7 +354,7 @@ def test_failed_backup_in_a_read_only_folder_leaves_the_file_and_the_viewer(run_
     folder.mkdir()
     (folder / "conf.txt").write_bytes(b"k=1\nv=2\n")
     setup = "mount --bind {f} {f} && mount -o remount,bind,ro {f}".format(f=folder)
-    content, names = run_failing_save(run_mounted, setup, folder / "conf.txt", True, "v=3")
+    content, names, _ = run_failing_save(run_mounted, setup, folder / "conf.txt", True, "v=3")
     assert content == b"k=1\nv=2\n" and names == ["conf.txt"]
 
 
@@ -359,10 +367,43 @@ def test_failed_save_on_a_full_file_system_keeps_the_file_whole(run_mounted, tmp
     printf 'k=1\\nv=2\\n' > {f}/conf.txt
     dd if=/dev/zero of={f}/filler bs=4k count=100 2>/dev/null || true
     """.format(f=folder)
-    content, names = run_failing_save(run_mounted, setup, folder / "conf.txt", backup, "v=" + "9" * 20000)
+    content, names, backup_content = run_failing_save(run_mounted, setup, folder / "conf.txt", backup,
+                                                      "v=" + "9" * 20000)
     assert content == b"k=1\nv=2\n"
-    # No temporary file stays; a backup that ran out of room may stay cut off beside it.
-    assert [n for n in names if n not in ("conf.txt.bak",)] == ["conf.txt", "filler"]
+    # No temporary file stays, and no backup that found no room either.
+    assert names == ["conf.txt", "filler"] and backup_content is None
+
+
+def test_backup_that_runs_out_of_room_keeps_the_old_backup_and_stops_the_save(run_mounted, tmp_path):
+    folder = tmp_path / "full"
+    folder.mkdir()
+    original = b"k=1\nv=" + b"2" * 12000 + b"\n"        # three pages: more than the old backup frees
+    setup = """
+    mount -t tmpfs -o size=64k tmpfs {f}
+    printf 'old backup\\n' > {f}/conf.txt.bak
+    {{ printf 'k=1\\nv='; head -c 12000 /dev/zero | tr '\\0' 2; printf '\\n'; }} > {f}/conf.txt
+    dd if=/dev/zero of={f}/filler bs=4k count=100 2>/dev/null || true
+    """.format(f=folder)
+    content, names, backup_content = run_failing_save(run_mounted, setup, folder / "conf.txt", True, "v=3")
+    assert content == original and backup_content == b"old backup\n"
+    assert names == ["conf.txt", "conf.txt.bak", "filler"]
+
+
+def test_backup_replaces_a_link_planted_at_its_name(host, fm, fmconfig, tmp_path):
+    fmconfig.makeBackupFileOnEdit.value = True
+    victim = Victim(tmp_path)
+    path = tmp_path / "notes.txt"
+    path.write_bytes(b"one\ntwo\n")
+    path.chmod(0o640)
+    backup = tmp_path / "notes.txt.bak"
+    victim.plant_link(backup)
+    viewer = delete_first_line_and_save(host, fm, path)
+    assert host.current is not viewer and path.read_bytes() == b"two\n"
+    assert victim.untouched()
+    # The backup is a file of its own, as readable as the file it copies.
+    assert not backup.is_symlink() and backup.read_bytes() == b"one\ntwo\n"
+    assert stat.S_IMODE(backup.stat().st_mode) == 0o640
+    assert sorted(os.listdir(tmp_path)) == ["notes.txt", "notes.txt.bak", "victim"]
 
 
 def test_failed_edit_is_reported_and_ok_returns_to_the_lines(host, fm, tmp_path, capsys):
