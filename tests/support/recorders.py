@@ -1,4 +1,4 @@
-"""Recorders of what the code under test does with real objects."""
+"""Recorders of what the code under test does with real objects, and a hold on thread starts."""
 
 
 def recorder(name):
