@@ -157,10 +157,10 @@ def test_program_output_failures_and_report_paths(run_isolated, tmp_path):
     calls = log.read_text().splitlines()
     assert calls[0] == "[/media/hdd/film.mkv]"
     # The program writes each report into a private temporary file beside the report's name.
-    temp = r"\[--Logfile=/tmp/\.%s\.[0-9a-f]{12}\.tmp\]"
-    assert re.fullmatch(re.escape("[http://user:secret@host.invalid:8001/live/stream.ts][--Output=HTML]")
-                        + temp % re.escape("stream.ts.MEDIAINFO.html"), calls[4])
-    assert re.fullmatch(re.escape("[rtsp://cam/feed]") + temp % re.escape("feed.MEDIAINFO.txt"), calls[6])
+    temp = r"\[--Logfile=/tmp/\.[0-9a-f]{12}\.tmp\]"
+    assert re.fullmatch(re.escape("[http://user:secret@host.invalid:8001/live/stream.ts][--Output=HTML]") + temp,
+                        calls[4])
+    assert re.fullmatch(re.escape("[rtsp://cam/feed]") + temp, calls[6])
     # Where no report can be made, the program runs without one.
     assert calls[8] == "[sftp://nas/share/a.mkv][--Output=XML]"
     assert calls[10] == "[/film.mkv][--Output=HTML]"
