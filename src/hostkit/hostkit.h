@@ -1,7 +1,7 @@
 // hostkit: the helpers every plug-in module needs on top of the C++ layer (pyglue) to talk to
 // the host's Python interface: texts and translations, console lines, settings, key maps, the
-// plug-ins' message box and pop-up list, the keyboard, shell commands, safe file replacement
-// and the imports of a module's set-up.
+// plug-ins' message box and pop-up list, the keyboard, the minimal movie player, shell commands,
+// safe file replacement and the imports of a module's set-up.
 // Each module links it statically; nothing here keeps state between calls.
 //
 // Ignoring errors: where going on without a result is the intended behaviour, the code says so
@@ -118,6 +118,21 @@ void set_layout(py::ClassBuilder& cls, const py::Ref& skinfile);
 // False once the host has closed the screen: closing empties a screen's attributes. A worker
 // that outlives its screen, or starts only after it closed, leaves it alone.
 bool screen_is_open(const py::Ref& screen);
+
+// ---------------------------------------------------------------------------------------------
+// The minimal player
+// ---------------------------------------------------------------------------------------------
+// How the minimal player's leave action ends it.
+enum class PlayerLeave {
+    closes,             // leavePlayer() closes the screen itself
+    through_confirmed,  // leavePlayer() calls leavePlayerConfirmed(), which closes it
+};
+// The methods of a class derived from the host's MoviePlayer, constructed with (session,
+// service): the host player plays the service under the layout name "MoviePlayer"; its key map
+// "actions" (OkCancelActions, InfobarSeekActions, MediaPlayerActions, MovieSelectionActions,
+// priority -2) sends "cancel" and "stop" to leavePlayer, which leaves at once without asking;
+// doEofInternal(playing) closes the screen at the end of the stream; showMovies() does nothing.
+void add_minimal_player_methods(py::ClassBuilder& cls, PlayerLeave leave);
 
 // ---------------------------------------------------------------------------------------------
 // Key maps and the overlay key hand-over
