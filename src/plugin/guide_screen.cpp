@@ -129,8 +129,15 @@ Ref openFavorites(Call& c) {
     return py::None();
 }
 
+// Exit: the picture folder goes first; a folder that cannot be removed is left as it is and
+// never keeps the screen open.
 Ref cancel(Call& c) {
-    c.global("obrisiTMP")();
+    try {
+        c.global("obrisiTMP")();
+    } catch (const py::Error& e) {
+        if (!hostkit::is_ordinary(e)) throw;
+        console({py::str(" - cannot remove the picture folder: "), hostkit::error_text(e)});
+    }
     c[0].call("close", py::None());
     return py::None();
 }

@@ -1,5 +1,6 @@
 // Shared module values made at set-up: the desktop width, the search-text holder, the
-// film-database key, the favourites path, the web addresses and the version text.
+// film-database key, the favourites path, the web addresses, the title search's bounds and the
+// version text.
 #include "imdb.h"
 
 namespace imdb {
@@ -66,6 +67,9 @@ void make_module_values(const py::Ref& g) {
         .attr("IMDB_GRAPHQL_URL", py::str(kImdbGraphQL))
         .attr("IMDB_ORIGIN", py::str(kImdbOrigin))
         .attr("TMDB_PICTURES", py::str(kTmdbPictures));
+    // Bounds of the title search, read when it runs: the whole request's time limit in seconds,
+    // and the largest answer in bytes (a suggestion list is a few kilobytes).
+    m.attr("SEARCH_TIMEOUT", py::integer(10)).attr("SEARCH_MAX_BYTES", py::integer(4 * 1024 * 1024));
 
     m.attr("filename", py::str(kVersionFile));
     m.attr("version", read_version(g, kVersionFile));

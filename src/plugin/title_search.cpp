@@ -1,6 +1,7 @@
 // The title search of the result screen: one POST to IMDb's GraphQL title suggestions, whose
 // answer becomes the numbered rows of the result list. No result closes the screen quietly; a
 // failed request or answer closes it after one console line.
+#include "bounded_get.h"
 #include "imdb.h"
 #include "user_agent.h"
 
@@ -83,8 +84,13 @@ py::Ref dohvatiPretragu(py::Call& c) {
             {"operationName", py::str("SuggestSearch")},
             {"variables", py::dict({{"q", search_query}})},
         });
-        py::Ref answer = c.global("requests").call("post", c.global("IMDB_GRAPHQL_URL"), py::kw("headers", headers),
-                                                   py::kw("json", body), py::kw("timeout", 10));
+        // The answer is read on the interface's thread: its size is bounded, and the time-out
+        // bounds the whole request, not each wait for data, so a trickling server cannot hold
+        // the interface longer. Running out of either fails the search as a dead network does.
+        const double seconds = c.global("SEARCH_TIMEOUT").as_double();
+        py::Ref answer = webkit::bounded_request(c.globals(), c.global("requests"), "post", c.global("IMDB_GRAPHQL_URL"),
+                                                 headers, py::dict({{"json", body}}),
+                                                 {seconds, seconds, c.global("SEARCH_MAX_BYTES").as_long()});
         answer.call("raise_for_status");
         py::Ref data = answer.call("json");
 

@@ -6,19 +6,67 @@ namespace imdb {
 namespace {
 
 const char* const kTempDir = "/tmp/zelimdb";
+constexpr long kTempDirMode = 0700;  // the pictures are the user's alone
 const char* const kBlankPicture = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/blank.png";
 
-py::Ref createTempdir(py::Call& c) {
+// True when the name holds a folder of our own; its permissions are then narrowed to the owner.
+// The folder is opened without following a link at the name, so what is checked and changed is
+// the folder itself.
+bool keep_own_folder(const py::Ref& os) {
+    py::Ref fd;
     try {
-        c.global("os").call("makedirs", kTempDir);
+        fd = os.call("open", kTempDir, os.attr("O_RDONLY").as_long() | os.attr("O_DIRECTORY").as_long() |
+                                           os.attr("O_NOFOLLOW").as_long());
+    } catch (const py::Error& e) {
+        if (!e.matches(py::exc::OSError)) throw;
+        return false;  // missing, a link, or no folder
+    }
+    auto close_fd = py::on_scope_exit([&] { os.call("close", fd); });
+    py::Ref st = os.call("fstat", fd);
+    if (st.attr("st_uid").as_long() != os.call("geteuid").as_long()) return false;
+    if ((st.attr("st_mode").as_long() & 0777) != kTempDirMode) os.call("fchmod", fd, kTempDirMode);
+    return true;
+}
+
+// Removes whatever is at the name without following it: a folder with everything in it (links
+// inside are removed, not followed), anything else by unlinking the name itself.
+void remove_name(const py::Ref& os, const py::Ref& shutil) {
+    py::Ref st;
+    try {
+        st = os.call("lstat", kTempDir);
+    } catch (const py::Error& e) {
+        if (!e.matches(py::exc::FileNotFoundError)) throw;
+        return;
+    }
+    if (py::import("stat").call("S_ISDIR", st.attr("st_mode")).truthy())
+        shutil.call("rmtree", kTempDir);
+    else
+        os.call("unlink", kTempDir);
+}
+
+// The folder is shared ground in /tmp: anything at its name but a folder of our own (a link,
+// a file, a folder of another user with pictures of its own) is removed and the folder made
+// anew, readable by its owner only. Operating-system errors are ignored, as for a folder that
+// exists already.
+py::Ref createTempdir(py::Call& c) {
+    py::Ref os = c.global("os");
+    try {
+        if (!keep_own_folder(os)) {
+            remove_name(os, c.global("shutil"));
+            os.call("makedirs", kTempDir, kTempDirMode);
+        }
     } catch (const py::Error& e) {
         if (!e.matches(py::exc::OSError)) throw;
     }
     return py::None();
 }
 
+// Removes the folder only when the name is a folder itself; a link at the name is not followed
+// (the next createTempdir replaces it), a file is left alone.
 py::Ref obrisiTMP(py::Call& c) {
-    if (c.global("os").attr("path").call("isdir", kTempDir).truthy()) c.global("shutil").call("rmtree", kTempDir);
+    py::Ref os = c.global("os");
+    if (os.attr("path").call("isdir", kTempDir).truthy() && !os.attr("path").call("islink", kTempDir).truthy())
+        c.global("shutil").call("rmtree", kTempDir);
     return py::None();
 }
 

@@ -1,4 +1,4 @@
-// GET bounded in time and size. The client's own time-out bounds each wait, not the request: a
+// Web requests bounded in time and size. The client's own time-out bounds each wait, not the request: a
 // server sending one byte now and then keeps a plain request going for as long as it likes, and
 // reading a whole answer into memory takes whatever size the server sends.
 #include "bounded_get.h"
@@ -104,6 +104,11 @@ void cut_connection(const py::Ref& response) {
 
 py::Ref bounded_get(const py::Ref& globals, const py::Ref& client, const py::Ref& url, const py::Ref& headers,
                     const Bounds& bounds) {
+    return bounded_request(globals, client, "get", url, headers, py::Ref(), bounds);
+}
+
+py::Ref bounded_request(const py::Ref& globals, const py::Ref& client, const char* method, const py::Ref& url,
+                        const py::Ref& headers, const py::Ref& options, const Bounds& bounds) {
     const double deadline = clamp_seconds(bounds.deadline_seconds);
     const double wait = std::min(clamp_seconds(bounds.wait_seconds), deadline);
     auto shared = std::make_shared<Shared>();
@@ -114,13 +119,15 @@ py::Ref bounded_get(const py::Ref& globals, const py::Ref& client, const py::Ref
         read_body(*shared, c[0]);
         return py::None();
     });
-    py::Ref run = py::def(globals, "bounded_get", "", [shared, client, url, headers, hook, wait](py::Call&) {
+    const std::string verb = method;
+    py::Ref extra = options ? options : py::dict();
+    py::Ref run = py::def(globals, "bounded_get", "", [shared, client, verb, url, headers, extra, hook, wait](py::Call&) {
         py::Ref response;
         std::unique_ptr<py::Error> error;
         try {
-            response = client.call("get", url, py::kw("headers", headers), py::kw("timeout", wait),
+            response = client.call(verb.c_str(), url, py::kw("headers", headers), py::kw("timeout", wait),
                                    py::kw("stream", true), py::kw("allow_redirects", true),
-                                   py::kw("hooks", py::dict({{"response", hook}})));
+                                   py::kw("hooks", py::dict({{"response", hook}})), py::star_star(extra));
         } catch (const py::Error& e) {
             error = std::make_unique<py::Error>(e);
         }

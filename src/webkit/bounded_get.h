@@ -25,4 +25,10 @@ struct Bounds {
 py::Ref bounded_get(const py::Ref& globals, const py::Ref& client, const py::Ref& url, const py::Ref& headers,
                     const Bounds& bounds);
 
+// The same bounds for a request of another method (`method` as the client names it, "post"),
+// with further keyword arguments of the client's request in `options` (a dict, such as
+// {"json": body}; a null Ref for none).
+py::Ref bounded_request(const py::Ref& globals, const py::Ref& client, const char* method, const py::Ref& url,
+                        const py::Ref& headers, const py::Ref& options, const Bounds& bounds);
+
 }  // namespace webkit

@@ -160,6 +160,19 @@ def test_exit_removes_the_folder_then_closes_with_none(host, plugin, guide):
     assert closed == [(None,)] and host.current is screen
 
 
+def test_exit_closes_even_when_the_folder_cannot_be_removed(host, plugin, guide, monkeypatch, capsys):
+    def refuse():
+        raise PermissionError(13, "Permission denied", "/tmp/zelimdb/cover.jpg")
+    screen = guide(["Film"])
+    monkeypatch.setattr(plugin, "obrisiTMP", refuse)
+    assert host.press("cancel")
+    host.run_pending()
+    assert host.current is None and not screen.__dict__
+    lines = [l for l in capsys.readouterr().out.splitlines() if "picture folder" in l]
+    assert lines == ["IMDbZEL - cannot remove the picture folder: [Errno 13] Permission denied: "
+                     "'/tmp/zelimdb/cover.jpg'"]
+
+
 def test_the_real_picture_folder_is_made_at_layout_and_gone_after_exit(run_isolated, tmp_path):
     """With the real folder functions, in a private mount namespace (/tmp overlaid)."""
     marker = tmp_path / "marker"

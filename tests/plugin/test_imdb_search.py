@@ -4,7 +4,9 @@ import time
 
 import pytest
 
-from support.loopback import closed_port_url
+from support.loopback import answer_head, closed_port_url, scripted_servers, trickle, whole
+
+scripted = pytest.fixture(scripted_servers, name="scripted")
 
 
 QUERY_LINES = [
@@ -134,6 +136,54 @@ def test_silent_server_times_out_after_ten_seconds(host, imdb, graphql, capsys):
     assert 9.5 <= waited < 11.5
     assert closed(screen)
     assert "IMDbZEL - title search failed" in capsys.readouterr().out
+
+
+def padded_answer(size):
+    """A title-search answer with one title, padded with blanks to `size` bytes."""
+    body = json.dumps({"data": {"mainSearch": {"edges": [{"node": {"entity": {
+        "id": "tt1", "titleText": {"text": "Edge"}}}}]}}}).encode()
+    return body + b" " * (size - len(body))
+
+
+@pytest.mark.parametrize("size, announced, kept", [
+    (4096, True, True),     # at the limit: still an answer
+    (4097, True, False),    # past it, by its announced length
+    (4097, False, False),   # past it, without a length
+])
+def test_answer_size_is_bounded_by_the_module_setting(host, imdb, scripted, monkeypatch, capsys,
+                                                      size, announced, kept):
+    monkeypatch.setattr(imdb, "SEARCH_MAX_BYTES", 4096, raising=False)
+    body = padded_answer(size)
+    if announced:
+        server = scripted(whole(body, Content_Type="application/json"))
+    else:
+        server = scripted(lambda send: send(answer_head(Connection="close", Content_Type="application/json") + body))
+    monkeypatch.setattr(imdb, "IMDB_GRAPHQL_URL", server.url("/"))
+    screen = search(host, imdb, "edge")
+    failed = capsys.readouterr().out.count("IMDbZEL - title search failed")
+    if kept:
+        assert screen.imdbList == [("1.    Edge", "", "tt1", "")] and failed == 0
+    else:
+        assert closed(screen) and failed == 1
+
+
+def test_the_time_out_bounds_the_whole_request(host, imdb, scripted, monkeypatch, capsys):
+    """A server that trickles its answer a byte at a time fails the search when the time-out
+    setting has run out, as a dead network does."""
+    monkeypatch.setattr(imdb, "SEARCH_TIMEOUT", 1, raising=False)
+    body = b'{"data": {}}'
+    server = scripted(trickle(body, 0.3, start=answer_head(Content_Length=len(body))))
+    monkeypatch.setattr(imdb, "IMDB_GRAPHQL_URL", server.url("/"))
+    t0 = time.monotonic()
+    screen = search(host, imdb, "slow")
+    waited = time.monotonic() - t0
+    assert 0.9 <= waited < 2
+    assert closed(screen)
+    assert capsys.readouterr().out.count("IMDbZEL - title search failed") == 1
+
+
+def test_default_bounds_of_the_search(imdb):
+    assert imdb.SEARCH_TIMEOUT == 10 and imdb.SEARCH_MAX_BYTES == 4 * 1024 * 1024
 
 
 def test_empty_search_text_closes_at_once_without_a_request(host, imdb, graphql):

@@ -136,3 +136,105 @@ def test_fetch_url_cut_off_download_leaves_no_picture(imdb, tmp_path):
         imdb.fetch_url((str(target), server.url("/cover.jpg")))
     server.close()
     assert list(tmp_path.iterdir()) == []
+
+
+# What may be found at the picture folder's name, planted before the folder functions run. The
+# link targets lie beside it, so a followed link shows in them.
+PLANTED = textwrap.dedent("""
+    import json, os, shutil, standin
+    from enigma import eServiceReference
+    import Plugins.Extensions.IMDbZEL.plugin as p
+
+    NAME = "/tmp/zelimdb"
+
+    def clear():
+        for path in (NAME, "/tmp/victim-dir", "/tmp/victim-file"):
+            if os.path.islink(path) or os.path.isfile(path):
+                os.unlink(path)
+            elif os.path.isdir(path):
+                shutil.rmtree(path)
+        os.mkdir("/tmp/victim-dir")
+        open("/tmp/victim-dir/cover.jpg", "w").write("planted")
+        open("/tmp/victim-file", "w").write("victim")
+
+    def plant(case):
+        clear()
+        if case == "link to a folder":
+            os.symlink("/tmp/victim-dir", NAME)
+        elif case == "link to a file":
+            os.symlink("/tmp/victim-file", NAME)
+        elif case == "dangling link":
+            os.symlink("/tmp/nowhere", NAME)
+        elif case == "plain file":
+            open(NAME, "w").write("plain")
+        elif case in ("folder of another owner", "our own folder with files"):
+            os.mkdir(NAME)
+            os.chmod(NAME, 0o777)
+            open(NAME + "/cover.jpg", "w").write("planted")
+            if case == "folder of another owner":
+                os.chown(NAME + "/cover.jpg", 12345, 12345)
+                os.chown(NAME, 12345, 12345)
+
+    def state():
+        st = os.lstat(NAME) if os.path.lexists(NAME) else None
+        kind = ("missing" if st is None else "link" if os.path.islink(NAME) else
+                "folder" if os.path.isdir(NAME) else "file")
+        return {"kind": kind,
+                "ours": st is not None and st.st_uid == os.geteuid(),
+                "mode": None if st is None else oct(st.st_mode & 0o777),
+                "files": sorted(os.listdir(NAME)) if kind == "folder" else None,
+                "victims": [open("/tmp/victim-dir/cover.jpg").read(), open("/tmp/victim-file").read(),
+                            sorted(os.listdir("/tmp/victim-dir"))]}
+
+    session = standin.reset()
+    session.nav.playService(eServiceReference(SERVICE))
+    ref = session.nav.getCurrentlyPlayingServiceReference()
+    results = {}
+    for case in CASES:
+        plant(case)
+        p.createTempdir()
+        made = state()
+        # The guide screen makes the folder when its layout is ready; the case is planted again
+        # before its exit key, which empties the folder and closes the screen.
+        screen = session.open(p.ZELimdbMain, ref)
+        standin.run_pending()
+        plant(case)
+        error = None
+        try:
+            standin.press("cancel")
+            standin.run_pending()
+        except Exception as e:
+            error = repr(e)
+        results[case] = {"made": made, "closed": not screen.__dict__, "error": error, "left": state()}
+    print("RESULTS " + json.dumps(results))
+""")
+
+PLANTED_CASES = ["link to a folder", "link to a file", "dangling link", "plain file",
+                 "folder of another owner", "our own folder with files"]
+
+
+def test_picture_folder_replaces_what_is_planted_at_its_name(run_isolated, tmp_path):
+    """createTempdir leaves only a folder of our own, readable by us alone, at the name, and never
+    writes through a link; the guide screen's exit key closes it whatever lies at the name."""
+    import json
+    from support.movie_info import SERVICE
+    anchor = tmp_path / "anchor"
+    anchor.write_text("")
+    code = "SERVICE = %r\nCASES = %r\n" % (SERVICE, PLANTED_CASES) + PLANTED
+    proc = run_isolated(code, binds={"/tmp/.zelimdb-test-anchor": str(anchor), "/tmp/zelimdb": None})
+    assert proc.returncode == 0, proc.stderr
+    [line] = [l for l in proc.stdout.splitlines() if l.startswith("RESULTS ")]
+    results = json.loads(line[len("RESULTS "):])
+    untouched = ["planted", "victim", ["cover.jpg"]]
+    for case in PLANTED_CASES:
+        r = results[case]
+        kept = ["cover.jpg"] if case == "our own folder with files" else []
+        assert r["made"] == {"kind": "folder", "ours": True, "mode": "0o700", "files": kept,
+                             "victims": untouched}, case
+        assert (r["closed"], r["error"]) == (True, None), case
+        assert r["left"]["victims"] == untouched, case
+        # Emptying removes a folder only; a link or a file is left for the next creation.
+        if case in ("folder of another owner", "our own folder with files"):
+            assert r["left"]["kind"] == "missing", case
+        else:
+            assert r["left"]["kind"] == ("file" if case == "plain file" else "link"), case
