@@ -71,6 +71,16 @@ void make_module_values(const py::Ref& g) {
     // and the largest answer in bytes (a suggestion list is a few kilobytes).
     m.attr("SEARCH_TIMEOUT", py::integer(10)).attr("SEARCH_MAX_BYTES", py::integer(4 * 1024 * 1024));
 
+    // Bounds of the film database's requests (seconds, bytes) and of the pictures downloaded
+    // from its picture server (their time-out per wait is DOWNLOAD_TIMEOUT).
+    m.attr("TMDB_TIMEOUT", py::integer(10))
+        .attr("TMDB_DEADLINE", py::integer(30))
+        .attr("TMDB_MAX_BYTES", py::integer(4 * 1024 * 1024))
+        .attr("DOWNLOAD_DEADLINE", py::integer(60))
+        .attr("PICTURE_MAX_BYTES", py::integer(16 * 1024 * 1024));
+    // The film-database id of the film whose details are shown ("" until its loading finds it).
+    m.attr("tmbdID", py::str(""));
+
     m.attr("filename", py::str(kVersionFile));
     m.attr("version", read_version(g, kVersionFile));
 }

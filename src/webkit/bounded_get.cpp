@@ -28,6 +28,7 @@ struct Shared {
     py::Ref reading;                // the answer whose body is being read (its connection is cut
                                     // when the deadline passes)
     py::Ref response;               // the final answer
+    py::Ref sink;                   // where a download's body goes (null: kept in memory)
     std::unique_ptr<py::Error> error;
 };
 
@@ -63,6 +64,10 @@ void read_body(Shared& s, const py::Ref& response) {
     s.reading = response;
     py::Ref raw = response.attr("raw");
     const long long announced = bytes_remaining(raw);
+    // A download writes only the body of the answer it asked for: not a redirect's, nor an
+    // error page.
+    const long long status = response.attr("status_code").as_long();
+    const bool to_sink = s.sink && status >= 200 && status < 300 && !response.attr("is_redirect").truthy();
     py::closing(response, [&](const py::Ref&) {
         if (announced > s.max_bytes)
             fail("RequestException", "answer of " + std::to_string(announced) + " bytes is larger than the limit of " +
@@ -74,7 +79,10 @@ void read_body(Shared& s, const py::Ref& response) {
             total += piece.len();
             if (total > s.max_bytes)
                 fail("RequestException", "answer larger than the limit of " + std::to_string(s.max_bytes) + " bytes");
-            pieces.push_back(piece);
+            if (to_sink)
+                s.sink.call("write", piece);
+            else
+                pieces.push_back(piece);
         }
         if (s.cancelled) fail("Timeout", "request given up");
         const long long missing = bytes_remaining(raw);
@@ -100,6 +108,10 @@ void cut_connection(const py::Ref& response) {
     });
 }
 
+// The request of bounded_request, with the body of a download going to `sink` (null: kept).
+py::Ref run_bounded(const py::Ref& globals, const py::Ref& client, const char* method, const py::Ref& url,
+                    const py::Ref& headers, const py::Ref& options, const Bounds& bounds, const py::Ref& sink);
+
 }  // namespace
 
 py::Ref bounded_get(const py::Ref& globals, const py::Ref& client, const py::Ref& url, const py::Ref& headers,
@@ -109,11 +121,24 @@ py::Ref bounded_get(const py::Ref& globals, const py::Ref& client, const py::Ref
 
 py::Ref bounded_request(const py::Ref& globals, const py::Ref& client, const char* method, const py::Ref& url,
                         const py::Ref& headers, const py::Ref& options, const Bounds& bounds) {
+    return run_bounded(globals, client, method, url, headers, options, bounds, py::Ref());
+}
+
+py::Ref bounded_download(const py::Ref& globals, const py::Ref& client, const py::Ref& url, const py::Ref& headers,
+                         const Bounds& bounds, const py::Ref& sink) {
+    return run_bounded(globals, client, "get", url, headers, py::Ref(), bounds, sink);
+}
+
+namespace {
+
+py::Ref run_bounded(const py::Ref& globals, const py::Ref& client, const char* method, const py::Ref& url,
+                    const py::Ref& headers, const py::Ref& options, const Bounds& bounds, const py::Ref& sink) {
     const double deadline = clamp_seconds(bounds.deadline_seconds);
     const double wait = std::min(clamp_seconds(bounds.wait_seconds), deadline);
     auto shared = std::make_shared<Shared>();
     shared->deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(deadline));
     shared->max_bytes = bounds.max_bytes;
+    shared->sink = sink;
 
     py::Ref hook = py::def(globals, "read_body", "response, *args, **kwargs", [shared](py::Call& c) {
         read_body(*shared, c[0]);
@@ -134,6 +159,7 @@ py::Ref bounded_request(const py::Ref& globals, const py::Ref& client, const cha
         // The answers refer to the hook, which refers to `shared`: nothing of them stays here
         // once the caller has left.
         shared->reading = py::Ref();
+        shared->sink = py::Ref();
         if (!shared->cancelled) {
             shared->response = response;
             shared->error = std::move(error);
@@ -169,5 +195,7 @@ py::Ref bounded_request(const py::Ref& globals, const py::Ref& client, const cha
     }
     return response;
 }
+
+}  // namespace
 
 }  // namespace webkit

@@ -31,4 +31,12 @@ py::Ref bounded_get(const py::Ref& globals, const py::Ref& client, const py::Ref
 py::Ref bounded_request(const py::Ref& globals, const py::Ref& client, const char* method, const py::Ref& url,
                         const py::Ref& headers, const py::Ref& options, const Bounds& bounds);
 
+// A GET for a download: the final answer's body, when its status is a success (2xx), is written
+// to `sink` (a file open for binary writing) piece by piece as it arrives instead of being kept;
+// the answer's `content` is then empty. Any other answer keeps its body as bounded_get does, so
+// the caller can look at its status. Nothing past max_bytes is written. After a failure the sink
+// may hold part of the body: the caller drops it.
+py::Ref bounded_download(const py::Ref& globals, const py::Ref& client, const py::Ref& url, const py::Ref& headers,
+                         const Bounds& bounds, const py::Ref& sink);
+
 }  // namespace webkit

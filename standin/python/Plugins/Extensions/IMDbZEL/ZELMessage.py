@@ -1,8 +1,10 @@
 """Stand-in of the plug-in's message pop-up: a screen made with the session's
 instantiateDialog and shown with start(duration, title, message, ikona, red=False).
 
-It records what it was asked to show (`shown_messages`, newest last) so that tests can tell
-which pop-ups a screen started; a duration other than -1 hides it again after that many ms."""
+It records what it was asked to show (`shown_messages`, newest last, each as (duration, title,
+message, ikona)) and the red flag of each start (`red_flags`, in the same order), so that tests
+can tell which pop-ups a screen started; a duration other than -1 hides it again after that many
+ms. Deleting it (the session's deleteDialog) stops its timer."""
 from enigma import eTimer
 from Screens.Screen import Screen
 from Components.Label import Label
@@ -19,9 +21,12 @@ class ZELMessage(Screen):
         self.Shown = False
         self._timer = eTimer()
         self._timer.callback.append(self.stop)
+        self.red_flags = []
+        self.onClose.append(self._timer.stop)
 
     def start(self, duration, title, message, ikona="information", red=False, YesNo=False):
         self.shown_messages.append((duration, title, message, ikona))
+        self.red_flags.append(red)
         self["title"].setText(title)
         self["message"].setText(message)
         self.Shown = True

@@ -1,10 +1,13 @@
-"""Stand-in of the plug-in's similar-titles screen module."""
+"""Stand-in of the plug-in's similar-titles screen module: `ZELimdbJos.opened` lists the three
+values of every opening, newest last."""
 from Screens.Screen import Screen
 
 
 class ZELimdbJos(Screen):
     skin = '<screen name="ZELimdbJos" position="center,center" size="1280,720"/>'
+    opened = []
 
     def __init__(self, session, tmbdID, mTitle, mType):
         Screen.__init__(self, session)
         self.values = (tmbdID, mTitle, mType)
+        ZELimdbJos.opened.append(self.values)

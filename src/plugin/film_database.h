@@ -1,0 +1,36 @@
+// The film database's web requests shared by the details, person and favourites screens: its
+// JSON answers and the pictures of its picture server, each bounded in time and size by
+// module-level settings read when used.
+#pragma once
+#include "pyglue.h"
+
+namespace imdb {
+
+// What an error status of a film-database answer means.
+enum class ErrorStatus {
+    fails,    // an HTTP error status is a failed request
+    decoded,  // the answer is decoded whatever its status (its missing fields fail later)
+};
+
+// GET reqTMDB + path (the path holds "api_key=" and the query), the answer decoded as JSON.
+// Time-out TMDB_TIMEOUT for each connection attempt and each read, TMDB_DEADLINE for the
+// whole request, TMDB_MAX_BYTES for the answer. A failure's text never holds the key.
+py::Ref tmdb_request(const py::Call& c, const py::Ref& path, ErrorStatus status = ErrorStatus::fails);
+
+// The picture server's address of a picture: TMDB_PICTURES + size path ("/t/p/w185") + the
+// picture's path as an answer gives it (a null field fails here).
+py::Ref tmdb_picture_url(const py::Call& c, const char* size_path, const py::Ref& picture_path);
+
+// Downloads the http or https address into `file`: the body goes into a private temporary
+// file beside it, renamed over `file` only once it is complete, so a failed download leaves
+// whatever was there (a link planted at the name is replaced, never followed). Time-out
+// DOWNLOAD_TIMEOUT, whole download DOWNLOAD_DEADLINE, size PICTURE_MAX_BYTES. An error status,
+// another kind of address or any failure raises.
+void download_picture(const py::Call& c, const py::Ref& url, const py::Ref& file);
+
+// Scales the picture file to exactly w x h pixels (Lanczos; the aspect ratio is not kept) and
+// saves it over itself in the format its name's ending names. A picture that JPEG cannot hold
+// (transparency, a palette) is turned into RGB first. Raises on any failure, leaving the file.
+void scale_picture(const py::Call& c, const py::Ref& file, long long w, long long h);
+
+}  // namespace imdb

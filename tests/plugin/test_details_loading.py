@@ -1,0 +1,390 @@
+"""The details screen's loading against a loopback film database and picture server: texts,
+poster, the film-database id of a film and of a series (and a series' creator), the five people
+and the backdrop, at their sizes in the fixed folder, and every failure road. The scenarios run
+in one isolated child (support.details_screen); the tests check what each saw."""
+import os
+import time
+
+import pytest
+
+from support.details_screen import FILM, scenarios
+
+BLUE, WHITE = "\\c000F5FA5", "\\c00??????"
+NO_POSTER = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/nocover.jpg"
+NO_PERSON = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/defaultuser.png"
+NAMES = ["Ann One", " Bob Two", " Cy Three", " Di Four", "Dora Rector"]
+
+
+@pytest.fixture(scope="module")
+def seen(tmp_path_factory):
+    return scenarios(__file__, tmp_path_factory)
+
+
+def people(s, names=NAMES, first_id=101):
+    """Every name a person with a profile picture: a JPEG, then a transparent PNG, a palette
+    PNG, a small JPEG and a large one."""
+    forms = [((300, 450), "RGB", "JPEG"), ((185, 278), "RGBA", "PNG"), ((185, 278), "P", "PNG"),
+             ((100, 150), "RGB", "JPEG"), ((400, 600), "L", "JPEG")]
+    for k, name in enumerate(names):
+        size, mode, fmt = forms[k % len(forms)]
+        s.pics.add("/t/p/w185/p%d.jpg" % k, size, mode, fmt)
+        s.db.people[name] = {"id": first_id + k, "name": name.strip(), "profile_path": "/p%d.jpg" % k}
+
+
+def film(s, backdrop=((2000, 1000), "RGBA", "PNG")):
+    s.db.movies["tt0000001"] = {"id": 603, "backdrop_path": "/bd.jpg"}
+    s.pics.add("/t/p/w1280/bd.jpg", *backdrop)
+    people(s)
+
+
+def timed_open(s, **values):
+    start = time.monotonic()
+    screen = s.open(**values)
+    return screen, time.monotonic() - start
+
+
+# ---------------------------------------------------------------------------------- scenarios
+
+def scenario_film(s):
+    film(s)
+    cover = s.pics.add("/posters/nt.jpg", (1000, 1500))
+    s.trailers.TRAILERS["tt0000001"] = "http://trailers/nt.mp4"
+    s.trailers.DELAY = 0.5
+    os.makedirs("/tmp/zelimdb", exist_ok=True)
+    open("/tmp/zelimdb/leftover.jpg", "wb").write(b"old")
+    screen = s.open(mCover=cover, mDirector="Dora Rector, Second Director")
+    loaded = s.observe(screen)
+    popup = screen.cacheDialog
+    first = {"messages": popup.shown_messages[:], "red": popup.red_flags[:], "shown": popup.Shown,
+             "thread_daemon": screen.t.daemon}
+    s.settle(screen)
+    return dict(loaded, first=first, trailer_url=screen.trailer_url, shown_after=popup.Shown,
+                asked=list(s.trailers.asked), threads=list(s.trailers.threads))
+
+
+def scenario_series_with_creator(s):
+    s.db.found["tt0000002"] = 77
+    s.db.series["77"] = {"created_by": [{"name": "Cre Ator"}, {"name": "Other"}], "backdrops": [{"file_path": "/sb.jpg"}]}
+    s.pics.add("/t/p/w1280/sb.jpg", (1280, 720))
+    people(s, NAMES[:4] + ["Cre Ator"])
+    screen = s.open(imdbID="tt0000002", mType="series", mDirector="N/A")
+    return s.observe(screen)
+
+
+def scenario_series_with_known_id_and_director(s):
+    s.films.TMDbID = "88"
+    s.db.series["88"] = {"created_by": [{"name": "Cre Ator"}], "backdrops": []}
+    people(s)
+    screen = s.open(imdbID="tt0000003", mType="series")
+    return s.observe(screen)
+
+
+def scenario_series_id_lookup_fails(s):
+    del s.films.TMDbID
+    s.db.found["tt0000004"] = 5
+    screen = s.open(imdbID="tt0000004", mType="series", mDirector="N/A")
+    return s.observe(screen)
+
+
+def cast_case(actors, director="Dora Rector"):
+    def scenario(s):
+        film(s)
+        people(s, ["Ann One", " Bob Two", "Dora Rector", "One Director", " E", " F", " G"])
+        return s.observe(s.open(mActors=actors, mDirector=director))
+    return scenario
+
+
+scenario_cast_na = cast_case("N/A")
+scenario_cast_empty = cast_case("")
+scenario_cast_two = cast_case("Ann One, Bob Two")
+scenario_cast_seven = cast_case("Ann One, Bob Two,A,B, E, F, G")
+scenario_cast_two_directors = cast_case("Ann One", "One Director, Dora Rector")
+
+
+def scenario_no_type(s):
+    film(s)
+    return s.observe(s.open(mType=""))
+
+
+def id_failure(answer, **settings):
+    def scenario(s):
+        film(s)
+        for name, value in settings.items():
+            setattr(s.plugin, name, value)
+        s.db.answers["/3/movie/tt0000001/videos"] = answer
+        screen, took = timed_open(s)
+        return dict(s.observe(screen), took=took)
+    return scenario
+
+
+from support.film_database import json_answer, slow  # noqa: E402
+
+scenario_id_error_status = id_failure(json_answer({"id": 603}, 500))
+scenario_id_not_json = id_failure((200, {"Content-Type": "text/html"}, b"<html>busy</html>"))
+scenario_id_without_id = id_failure(json_answer({"results": []}))
+scenario_id_silent = id_failure(slow(json_answer({"id": 603}), 6))
+scenario_id_too_big = id_failure(json_answer({"id": 603, "pad": "x" * 5000}), TMDB_MAX_BYTES=4000)
+
+
+def scenario_person_roads(s):
+    """Slot 1 answered with an error status (but results), 2 without a picture, 3 a cut-off
+    picture, 4 a picture that is none, 5 no such person."""
+    film(s)
+    s.db.people.clear()
+    s.db.people[" Bob Two"] = {"id": 2, "profile_path": None}
+    s.db.people[" Cy Three"] = {"id": 3, "profile_path": "/cut.jpg"}
+    s.db.people[" Di Four"] = {"id": 4, "profile_path": "/html.jpg"}
+    s.pics.add("/t/p/w185/p0.jpg")
+    s.pics.cut("/t/p/w185/cut.jpg")
+    s.pics.server.routes["/t/p/w185/html.jpg"] = (200, {"Content-Type": "text/html"}, b"<html>no</html>")
+
+    def search(seen):
+        if seen.query["query"] == "Ann One":
+            return json_answer({"results": [{"id": 1, "profile_path": "/p0.jpg"}]}, 500)
+        person = s.db.people.get(seen.query["query"])
+        return json_answer({"results": [person] if person else []})
+    s.db.answers["/3/search/person"] = search
+    return s.observe(s.open())
+
+
+def poster_case(make, **settings):
+    def scenario(s):
+        film(s)
+        for name, value in settings.items():
+            setattr(s.plugin, name, value)
+        screen, took = timed_open(s, mCover=make(s))
+        return dict(s.observe(screen), took=took)
+    return scenario
+
+
+def endless_poster(s):
+    from support.loopback import ScriptedServer, endless
+    s.endless = ScriptedServer(endless())
+    return s.endless.url("/poster.jpg")
+
+
+scenario_poster_cut_off = poster_case(lambda s: s.pics.cut("/cut.jpg"))
+scenario_poster_not_a_picture = poster_case(
+    lambda s: s.pics.server.routes.__setitem__("/p.jpg", (200, {}, b"<html/>")) or s.pics.server.url("/p.jpg"))
+scenario_poster_missing = poster_case(lambda s: s.pics.server.url("/missing.jpg"))
+scenario_poster_local_file = poster_case(lambda s: "file:///usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/"
+                                         "skin/images/nocover.jpg")
+scenario_poster_endless = poster_case(endless_poster, PICTURE_MAX_BYTES=2 * 1024 * 1024)
+scenario_poster_transparent = poster_case(lambda s: s.pics.add("/t.png", (300, 450), "RGBA", "PNG"))
+
+
+def scenario_no_backdrop_and_old_files(s):
+    film(s)
+    s.db.movies["tt0000001"]["backdrop_path"] = None
+    os.makedirs("/tmp/zelimdb", exist_ok=True)
+    for name in ("cover.jpg", "backdrop_slika.jpg"):
+        open("/tmp/zelimdb/" + name, "wb").write(open(NO_POSTER, "rb").read())
+    return s.observe(s.open())
+
+
+def scenario_backdrop_cut_off(s):
+    film(s)
+    s.pics.cut("/t/p/w1280/bd.jpg")
+    return s.observe(s.open())
+
+
+# ---------------------------------------------------------------------------------- checks
+
+def ok(seen, name):
+    result = seen[name]
+    assert "error" not in result, result["error"]
+    assert result["errors"] == []
+    return result
+
+
+def picture(path, cached, w, h):
+    return {"path": path, "cached": cached, "size": [w, h]}
+
+
+def test_a_film_fills_the_whole_screen(seen):
+    r = ok(seen, "film")
+    t = r["texts"]
+    assert t["mTitle"] == BLUE + "Night Train" + WHITE + " (1998)"
+    assert t["mPlot"] == "A train." and t["mActors"] == FILM["mActors"] and t["mYear"] == ""
+    assert t["mDirector"] == BLUE + "Director: " + WHITE + "Dora Rector, Second Director"
+    assert t["mRating"] == BLUE + "Rating: " + WHITE + "7.5 (1,234 votes)"
+    assert t["mMetascore"] == BLUE + "Metascore: " + WHITE + "70"
+    assert [t["mActors%d" % k] for k in range(1, 6)] == NAMES
+    assert [t[k] for k in ("mTrailer", "mInfo", "mExtra", "mFavorites", "mFanart", "description")] == [
+        "Trailer", "Extra Info", "Similar", "Add to Fav", "Show Fanart", "Press up/ok for actor Info"]
+    assert r["mDirector"] == "Dora Rector" and r["tmbdID"] == "603"
+    p = r["pictures"]
+    assert p["mCover"] == [picture("/tmp/zelimdb/cover.jpg", False, 557, 832)]
+    for k in range(1, 6):
+        assert p["mActorsPic%d" % k] == [picture("/tmp/zelimdb/glumac%d_slika.jpg" % k, False, 225, 320)]
+    assert p["mBackdrop"] == [picture("/tmp/zelimdb/backdrop_slika.jpg", False, 1920, 1080)]
+    assert r["ids"] == {"1": 101, "2": 102, "3": 103, "4": 104, "5": 105}
+    # Every picture is a JPEG at its widget's size (the transparent and palette ones too), and
+    # the folder was emptied first.
+    files = {"cover.jpg": ["JPEG", 557, 832], "backdrop_slika.jpg": ["JPEG", 1920, 1080]}
+    files.update({"glumac%d_slika.jpg" % k: ["JPEG", 225, 320] for k in range(1, 6)})
+    assert r["folder"] == files
+    key = "?api_key=KEY"
+    assert r["requests"] == ["/3/movie/tt0000001/videos" + key] + [
+        "/3/search/person" + key + "&query=" + q
+        for q in ("Ann%20One", "%20Bob%20Two", "%20Cy%20Three", "%20Di%20Four", "Dora%20Rector")] + [
+        "/3/movie/tt0000001" + key]
+    assert r["picture_requests"] == ["/posters/nt.jpg"] + ["/t/p/w185/p%d.jpg" % k for k in range(5)] + [
+        "/t/p/w1280/bd.jpg"]
+
+
+def test_the_trailer_search_runs_beside_the_loading(seen):
+    r = ok(seen, "film")
+    assert r["first"] == {"messages": [[-1, "Searching trailer", "Please wait a few seconds...", "animation"]],
+                          "red": [False], "shown": True, "thread_daemon": True}
+    assert r["asked"] == ["tt0000001"] and r["threads"][0] != "MainThread"
+    assert r["trailer_url"] == "http://trailers/nt.mp4" and r["shown_after"] is False
+
+
+def test_a_series_takes_its_id_and_creator(seen):
+    r = ok(seen, "series_with_creator")
+    assert r["tmbdID"] == "77" and r["mDirector"] == "Cre Ator"
+    assert r["texts"]["mDirector"] == BLUE + "Created by: " + WHITE + "Cre Ator"
+    assert r["texts"]["mActors5"] == "Cre Ator" and r["ids"]["5"] == 105
+    assert r["requests"][:2] == ["/3/find/tt0000002?api_key=KEY&external_source=imdb_id",
+                                 "/3/tv/77?api_key=KEY&append_to_response=videos"]
+    assert r["requests"][-1] == "/3/tv/77/images?api_key=KEY"
+    assert r["pictures"]["mBackdrop"][-1]["size"] == [1920, 1080]
+
+
+def test_a_series_with_a_known_id_and_director(seen):
+    r = ok(seen, "series_with_known_id_and_director")
+    assert r["tmbdID"] == "88" and r["mDirector"] == "Dora Rector"
+    assert r["texts"]["mDirector"] == BLUE + "Director: " + WHITE + "Dora Rector"
+    assert r["requests"][0] == "/3/tv/88?api_key=KEY&append_to_response=videos"
+    # No backdrop in its images: the widget stays empty.
+    assert r["pictures"]["mBackdrop"] == [] and "backdrop_slika.jpg" not in r["folder"]
+
+
+def test_a_failed_film_record_lookup_ends_the_id_step_only(seen):
+    r = ok(seen, "series_id_lookup_fails")
+    assert r["tmbdID"] == "" and r["mDirector"] == "N/A"
+    assert not any("/find/" in q or q.startswith("/3/tv/5") for q in r["requests"])
+    assert r["texts"]["mDirector"] == BLUE + "Director: " + WHITE + "N/A"
+    assert r["requests"][-1] == "/3/tv//images?api_key=KEY" and r["pictures"]["mBackdrop"] == []
+
+
+@pytest.mark.parametrize("case, labels, director, searched, ids", [
+    ("cast_na", ["N/A", "", "", "", "Dora Rector"], "Dora Rector", [], {}),
+    ("cast_empty", ["", "", "", "", "Dora Rector"], "Dora Rector", ["", "", "", "", "Dora%20Rector"], {"5": 103}),
+    ("cast_two", ["Ann One", " Bob Two", "", "", "Dora Rector"], "Dora Rector",
+     ["Ann%20One", "%20Bob%20Two", "", "", "Dora%20Rector"], {"1": 101, "2": 102, "5": 103}),
+    ("cast_seven", ["Ann One", " Bob Two", "A", "B", "Dora Rector"], "Dora Rector",
+     ["Ann%20One", "%20Bob%20Two", "A", "B", "Dora%20Rector"], {"1": 101, "2": 102, "5": 103}),
+    ("cast_two_directors", ["Ann One", "", "", "", "One Director"], "One Director",
+     ["Ann%20One", "", "", "", "One%20Director"], {"1": 101, "5": 104}),
+])
+def test_names_and_people(seen, case, labels, director, searched, ids):
+    r = ok(seen, case)
+    assert [r["texts"]["mActors%d" % k] for k in range(1, 6)] == labels
+    assert r["mDirector"] == director and r["ids"] == ids
+    queries = [q.split("&query=", 1)[1] for q in r["requests"] if q.startswith("/3/search/person")]
+    assert queries == searched
+    for k in range(1, 6):
+        pics = r["pictures"]["mActorsPic%d" % k]
+        if str(k) in ids:
+            assert pics[-1]["size"] == [225, 320] and pics[-1]["cached"] is False
+        else:
+            assert [p["path"] for p in pics] == [NO_PERSON]
+    # The backdrop comes in every case.
+    assert r["pictures"]["mBackdrop"][-1]["size"] == [1920, 1080]
+
+
+def test_two_directors_show_both_in_the_label(seen):
+    r = ok(seen, "cast_two_directors")
+    assert r["texts"]["mDirector"] == BLUE + "Director: " + WHITE + "One Director, Dora Rector"
+
+
+def test_no_type_means_no_id_and_no_backdrop(seen):
+    r = ok(seen, "no_type")
+    assert r["tmbdID"] == "" and r["pictures"]["mBackdrop"] == []
+    assert all(q.startswith("/3/search/person") for q in r["requests"])
+
+
+@pytest.mark.parametrize("case", ["id_error_status", "id_not_json", "id_without_id", "id_silent", "id_too_big"])
+def test_a_failed_id_request_leaves_the_id_empty_and_goes_on(seen, case):
+    r = ok(seen, case)
+    assert r["tmbdID"] == ""
+    assert r["ids"] == {"1": 101, "2": 102, "3": 103, "4": 104, "5": 105}
+    assert r["pictures"]["mBackdrop"][-1]["size"] == [1920, 1080]
+    if case == "id_silent":
+        assert 1.5 < r["took"] < 5.5  # TMDB_TIMEOUT of 2 s, not the server's 6 s
+
+
+def test_person_roads(seen):
+    r = ok(seen, "person_roads")
+    # An error status of the person search is no failure by itself: its results count. A page
+    # that is no picture is downloaded, left unscaled and loads as nothing, but the person is
+    # found.
+    assert r["ids"] == {"1": 1, "4": 4}
+    assert r["pictures"]["mActorsPic1"][-1] == picture("/tmp/zelimdb/glumac1_slika.jpg", False, 225, 320)
+    assert r["pictures"]["mActorsPic4"] == [None]
+    for k in (2, 3, 5):
+        assert [p["path"] for p in r["pictures"]["mActorsPic%d" % k]] == [NO_PERSON]
+    # The cut-off picture left nothing in the folder.
+    assert sorted(r["folder"]) == ["backdrop_slika.jpg", "glumac1_slika.jpg", "glumac4_slika.jpg"]
+    assert r["folder"]["glumac4_slika.jpg"] == ["not a picture"]
+
+
+@pytest.mark.parametrize("case", ["poster_cut_off", "poster_not_a_picture", "poster_missing", "poster_local_file",
+                                  "poster_endless"])
+def test_a_failed_poster_shows_the_cached_fallback(seen, case):
+    r = ok(seen, case)
+    assert r["pictures"]["mCover"] == [picture(NO_POSTER, True, 120, 180)]
+    # A download that did not end whole leaves no file; a page that is no picture stays as it came.
+    assert ("cover.jpg" in r["folder"]) == (case == "poster_not_a_picture")
+    assert all(not n.startswith(".") for n in r["folder"])
+    assert r["tmbdID"] == "603"  # the loading goes on
+    if case == "poster_endless":
+        assert r["took"] < 8
+
+
+def test_a_transparent_poster_is_turned_into_a_jpeg(seen):
+    r = ok(seen, "poster_transparent")
+    assert r["pictures"]["mCover"] == [picture("/tmp/zelimdb/cover.jpg", False, 557, 832)]
+    assert r["folder"]["cover.jpg"] == ["JPEG", 557, 832]
+
+
+def test_no_poster_and_no_backdrop_never_show_old_files(seen):
+    r = ok(seen, "no_backdrop_and_old_files")
+    assert r["pictures"]["mCover"] == [picture(NO_POSTER, True, 120, 180)]
+    assert r["pictures"]["mBackdrop"] == []
+    assert "cover.jpg" not in r["folder"] and "backdrop_slika.jpg" not in r["folder"]
+    assert r["picture_requests"][0].startswith("/t/p/w185/")  # "N/A": no poster download
+
+
+def test_a_cut_off_backdrop_leaves_no_file(seen):
+    r = ok(seen, "backdrop_cut_off")
+    assert r["pictures"]["mBackdrop"] == [] and "backdrop_slika.jpg" not in r["folder"]
+
+
+# ---------------------------------------------------------------------------------- resizePic
+
+@pytest.mark.parametrize("size, mode, fmt", [
+    ((1000, 1500), "RGB", "JPEG"), ((50, 60), "RGB", "JPEG"), ((300, 300), "RGBA", "PNG"),
+    ((300, 300), "P", "PNG"), ((300, 300), "LA", "PNG"),
+])
+def test_resize_pic_scales_exactly_and_saves_a_jpeg(imdb, tmp_path, size, mode, fmt):
+    from PIL import Image
+    from support.film_database import picture_bytes
+    path = tmp_path / "p.jpg"
+    path.write_bytes(picture_bytes(size, mode, fmt))
+    imdb.ZELimdbMoiveInfo.resizePic(None, str(path), 225, 320)
+    with Image.open(path) as im:
+        assert (im.format, im.size) == ("JPEG", (225, 320))
+    assert os.listdir(tmp_path) == ["p.jpg"]
+
+
+@pytest.mark.parametrize("content", [None, b"", b"<html>no picture</html>"])
+def test_resize_pic_never_fails(imdb, tmp_path, content):
+    path = tmp_path / "p.jpg"
+    if content is not None:
+        path.write_bytes(content)
+    imdb.ZELimdbMoiveInfo.resizePic(None, str(path), 225, 320)
+    imdb.ZELimdbMoiveInfo.resizePic(None, str(path), "wide", None)
+    assert (path.read_bytes() if content is not None else not path.exists()) == (content if content is not None else True)
