@@ -388,3 +388,8 @@ def test_resize_pic_never_fails(imdb, tmp_path, content):
     imdb.ZELimdbMoiveInfo.resizePic(None, str(path), 225, 320)
     imdb.ZELimdbMoiveInfo.resizePic(None, str(path), "wide", None)
     assert (path.read_bytes() if content is not None else not path.exists()) == (content if content is not None else True)
+
+
+def test_the_loading_prints_nothing(seen):
+    # Its failures are silent; only a failed trailer search writes a line (none failed here).
+    assert {name: r["printed"] for name, r in seen.items()} == {name: [] for name in seen}

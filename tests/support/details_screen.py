@@ -3,7 +3,7 @@ loading empties and re-creates the fixed folder /tmp/zelimdb, and its fallback p
 the plug-in's fixed folder. One child runs every scenario of a test file.
 
 In the test file, each `scenario_<name>(s)` function runs in the child, with a fresh host, and
-returns what it saw as JSON data; `scenarios(__file__, tmp_path_factory)` (from a module-scoped
+returns what it saw as JSON data (`printed` is added: the plug-in's console lines); `scenarios(__file__, tmp_path_factory)` (from a module-scoped
 fixture) runs them all and gives {name: result}. A scenario that raised gives {"error": its
 traceback}; `errors` holds what callbacks on the interface loop raised.
 
@@ -11,7 +11,9 @@ The scenario's `s` (a Scene):
   s.host, s.plugin (the module), s.db (FilmDatabase), s.pics (PictureServer), s.films (`movie`),
   s.trailers (`trailer`), s.open(**film values) opens the details screen as the title search's
   hand-off does, s.observe(screen) the screen's texts, pictures, person ids and the folder."""
+import contextlib
 import importlib.util
+import io
 import json
 import os
 import pathlib
@@ -132,12 +134,15 @@ def child_main(test_file):
     results = {}
     for name in sorted(n for n in dir(module) if n.startswith("scenario_")):
         s = Scene(db, pics)
-        try:
-            result = getattr(module, name)(s)
-        except Exception:
-            result = {"error": traceback.format_exc()}
-        s.standin.run_pending()
-        result = dict(result or {}, errors=["%s: %s" % (type(e).__name__, e) for e in s.standin.errors()])
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            try:
+                result = getattr(module, name)(s)
+            except Exception:
+                result = {"error": traceback.format_exc()}
+            s.standin.run_pending()
+        result = dict(result or {}, errors=["%s: %s" % (type(e).__name__, e) for e in s.standin.errors()],
+                      printed=[l for l in printed.getvalue().splitlines() if l.startswith("IMDbZEL")])
         results[name[len("scenario_"):]] = result
         s.standin.loop.reset()
     sys.stdout.flush()

@@ -9,5 +9,5 @@ class ZELimdbJos(Screen):
 
     def __init__(self, session, tmbdID, mTitle, mType):
         Screen.__init__(self, session)
-        self.values = (tmbdID, mTitle, mType)
-        ZELimdbJos.opened.append(self.values)
+        self.handed = (tmbdID, mTitle, mType)   # not "values": a screen is a dict
+        ZELimdbJos.opened.append(self.handed)
