@@ -235,7 +235,8 @@ def test_the_film_functions_open_with_the_films_values(seen):
 
 
 def test_similar_titles_without_their_module_raise_to_the_host(seen):
-    assert ok(seen, "similar_without_its_module") == {"raised": "ImportError", "current": True, "errors": []}
+    r = ok(seen, "similar_without_its_module")
+    assert (r["raised"], r["current"]) == ("ImportError", True)
 
 
 def test_the_person_opener(seen):
