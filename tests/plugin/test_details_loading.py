@@ -173,6 +173,15 @@ scenario_poster_endless = poster_case(endless_poster, PICTURE_MAX_BYTES=2 * 1024
 scenario_poster_transparent = poster_case(lambda s: s.pics.add("/t.png", (300, 450), "RGBA", "PNG"))
 
 
+def redirected_poster(s):
+    s.pics.server.routes["/moved.jpg"] = (302, {"Location": s.pics.add("/t.png", (300, 450), "P", "PNG")},
+                                          b"moved elsewhere")
+    return s.pics.server.url("/moved.jpg")
+
+
+scenario_poster_redirected = poster_case(redirected_poster)
+
+
 def scenario_no_backdrop_and_old_files(s):
     film(s)
     s.db.movies["tt0000001"]["backdrop_path"] = None
@@ -344,8 +353,9 @@ def test_a_failed_poster_shows_the_cached_fallback(seen, case):
         assert r["took"] < 8
 
 
-def test_a_transparent_poster_is_turned_into_a_jpeg(seen):
-    r = ok(seen, "poster_transparent")
+@pytest.mark.parametrize("case", ["poster_transparent", "poster_redirected"])
+def test_a_transparent_or_palette_poster_is_turned_into_a_jpeg(seen, case):
+    r = ok(seen, case)
     assert r["pictures"]["mCover"] == [picture("/tmp/zelimdb/cover.jpg", False, 557, 832)]
     assert r["folder"]["cover.jpg"] == ["JPEG", 557, 832]
 
