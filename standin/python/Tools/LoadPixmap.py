@@ -22,6 +22,4 @@ def LoadPixmap(path, desktop=None, cached=None, width=0, height=0, scaletoFit=0,
     ptr.cached = cached
     if desktop:
         desktop.makeCompatiblePixmap(ptr)
-    if ptr:
-        ptr.cached = bool(cached)   # the picture names its path and how it was loaded (for tests)
     return ptr
