@@ -49,11 +49,10 @@ def start(s, screen):
 
 def scenario_slow_lookup_then_the_makers_player(s):
     player = makers_player(True)
-    s.trailers.DELAY = 1.0
+    s.trailers.DELAY = 3.0
     s.trailers.TRAILERS["tt0000001"] = URL
-    began = time.monotonic()
     screen = s.open()
-    out = {"loading_took": time.monotonic() - began}
+    out = {"lookup_done_after_loading": list(s.trailers.finished)}
     start(s, screen)                                  # before the lookup has delivered
     out["early"] = [popups(screen)[-1], screen.timer1.isActive(), type(s.host.current).__name__]
     while not s.trailers.finished:                    # the worker ends; the interface thread has not run
@@ -159,7 +158,7 @@ FILM_TEXT = "Night Train (1998)"
 
 def test_the_lookup_runs_beside_the_screen_and_hands_its_result_over(seen):
     r = ok(seen, "slow_lookup_then_the_makers_player")
-    assert r["loading_took"] < 0.9                   # the loading did not wait for the 1 s lookup
+    assert r["lookup_done_after_loading"] == []      # the loading did not wait for the 3 s lookup
     assert r["early"] == [[1000, "No trailer found. ", FILM_TEXT, "information"], False, "ZELimdbMoiveInfo"]
     assert r["before_hand_off"] == ["", True]
     url, shown, threads = r["after_hand_off"]
