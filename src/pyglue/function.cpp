@@ -1,12 +1,15 @@
 // Function objects with C++ bodies that behave like Python functions, and class creation.
 //
-// The parameter list of a function is given as Python source ("self, n, pow=0"). It is turned
-// into a prototype `lambda <params>: None` evaluated in the defining module's globals, so Python
-// itself parses the parameters and evaluates the defaults once (a default list is shared by all
-// calls, as in a def statement). The prototype's code object gives the parameter layout; its
-// signature, defaults and code are exposed on the function for introspection.
+// The parameter list of a function is given as Python source ("self, n, pow=0"). It is split
+// here into its parameters; a default that is a plain constant (a number, a quoted text without
+// escapes, None, True, False, an empty list, dict or tuple) is made here, any other one is
+// evaluated by Python in the defining module's globals. Each default is made once, when the
+// function is made, so a default list is shared by all calls, as in a def statement. A list this
+// parser does not take (annotations, "/", anything malformed) goes to Python whole as a prototype
+// `lambda <params>: None`, which gives Python's own errors and layout.
 #include "pyglue.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace py {
@@ -19,7 +22,7 @@ struct FunctionObject {
     PyObject* name;
     PyObject* qualname;
     PyObject* globals;
-    PyObject* proto;      // the prototype lambda
+    PyObject* proto;      // the prototype lambda, when Python parsed the parameter list
     PyObject* varnames;   // tuple: positional, keyword-only, [*args], [**kwargs]
     PyObject* defaults;   // tuple or None
     PyObject* kwdefaults; // dict or None
@@ -68,7 +71,10 @@ std::vector<Ref> bind_arguments(FunctionObject* f, PyObject* args, PyObject* kwa
         Py_ssize_t pos = 0;
         while (PyDict_Next(kwargs, &pos, &key, &value)) {
             Py_ssize_t slot = -1;
-            for (Py_ssize_t i = 0; i < npos + nkwo; ++i) {
+            for (Py_ssize_t i = 0; i < npos + nkwo && slot < 0; ++i) {
+                if (PyTuple_GetItem(f->varnames, i) == key) slot = i;  // the same interned name
+            }
+            for (Py_ssize_t i = 0; i < npos + nkwo && slot < 0; ++i) {
                 int r = PyObject_RichCompareBool(PyTuple_GetItem(f->varnames, i), key, Py_EQ);
                 if (r < 0) throw_pending();
                 if (r) {
@@ -90,7 +96,7 @@ std::vector<Ref> bind_arguments(FunctionObject* f, PyObject* args, PyObject* kwa
     if (f->varkw) bound[npos + nkwo + f->varargs] = extra;
 
     // Defaults of positional parameters align with the last ones.
-    Py_ssize_t ndef = (f->defaults && f->defaults != Py_None) ? PyTuple_Size(f->defaults) : 0;
+    Py_ssize_t ndef = f->defaults ? PyTuple_Size(f->defaults) : 0;
     std::vector<std::string> missing;
     for (Py_ssize_t i = 0; i < npos; ++i) {
         if (bound[i]) continue;
@@ -112,7 +118,7 @@ std::vector<Ref> bind_arguments(FunctionObject* f, PyObject* args, PyObject* kwa
     for (Py_ssize_t i = npos; i < npos + nkwo; ++i) {
         if (bound[i]) continue;
         PyObject* name = PyTuple_GetItem(f->varnames, i);
-        PyObject* d = (f->kwdefaults && f->kwdefaults != Py_None) ? PyDict_GetItem(f->kwdefaults, name) : nullptr;
+        PyObject* d = f->kwdefaults ? PyDict_GetItem(f->kwdefaults, name) : nullptr;
         if (!d) type_error(f, "missing 1 required keyword-only argument: '" + Ref::borrow(name).str() + "'");
         bound[i] = Ref::borrow(d);
     }
@@ -177,11 +183,46 @@ PyObject* fn_repr(PyObject* self) {
 
 PyObject* get_name(PyObject* self, void*) { Py_INCREF(as_fn(self)->name); return as_fn(self)->name; }
 PyObject* get_qualname(PyObject* self, void*) { Py_INCREF(as_fn(self)->qualname); return as_fn(self)->qualname; }
-PyObject* get_proto_attr(PyObject* self, void* which) {
-    FunctionObject* f = as_fn(self);
-    if (!f->proto) Py_RETURN_NONE;
-    return PyObject_GetAttrString(f->proto, static_cast<const char*>(which));
+PyObject* get_defaults(PyObject* self, void*) {
+    PyObject* d = as_fn(self)->defaults;
+    if (!d) Py_RETURN_NONE;
+    Py_INCREF(d);
+    return d;
 }
+PyObject* get_kwdefaults(PyObject* self, void*) {
+    PyObject* d = as_fn(self)->kwdefaults;
+    if (!d) Py_RETURN_NONE;
+    Py_INCREF(d);
+    return d;
+}
+
+// The parameter list without its defaults, as Python source: "self, n, *args, k, **kw".
+std::string bare_parameter_list(FunctionObject* f) {
+    std::string out;
+    const Py_ssize_t npos = f->argcount, nkwo = f->kwonlycount;
+    auto name_at = [&](Py_ssize_t i) { return Ref::borrow(PyTuple_GetItem(f->varnames, i)).as_text(); };
+    auto add = [&](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
+    for (Py_ssize_t i = 0; i < npos; ++i) add(name_at(i));
+    if (f->varargs)
+        add("*" + name_at(npos + nkwo));
+    else if (nkwo)
+        add("*");
+    for (Py_ssize_t i = npos; i < npos + nkwo; ++i) add(name_at(i));
+    if (f->varkw) add("**" + name_at(npos + nkwo + f->varargs));
+    return out;
+}
+
+// The prototype: Python's when it parsed the list, else one made from the layout when first
+// asked (for __code__), without defaults.
+Ref prototype(FunctionObject* f) {
+    if (!f->proto) f->proto = builtin("eval")(str("lambda " + bare_parameter_list(f) + ": None"), Ref::borrow(f->globals)).release();
+    return Ref::borrow(f->proto);
+}
+
+PyObject* get_code(PyObject* self, void*) {
+    return guard([&]() -> PyObject* { return prototype(as_fn(self)).attr("__code__").release(); });
+}
+
 PyObject* get_module(PyObject* self, void*) {
     FunctionObject* f = as_fn(self);
     PyObject* m = f->globals ? PyDict_GetItemString(f->globals, "__name__") : nullptr;
@@ -199,8 +240,31 @@ PyObject* get_doc(PyObject*, void*) { Py_RETURN_NONE; }
 PyObject* get_signature(PyObject* self, void*) {
     return guard([&]() -> PyObject* {
         FunctionObject* f = as_fn(self);
-        Ref sig = import("inspect").attr("signature")(Ref::borrow(f->proto));
-        return sig.release();
+        Ref inspect = import("inspect");
+        Ref parameter = inspect.attr("Parameter");
+        const Py_ssize_t npos = f->argcount, nkwo = f->kwonlycount;
+        const Py_ssize_t ndef = f->defaults ? PyTuple_Size(f->defaults) : 0;
+        std::vector<Ref> params;
+        auto name_at = [&](Py_ssize_t i) { return Ref::borrow(PyTuple_GetItem(f->varnames, i)); };
+        for (Py_ssize_t i = 0; i < npos; ++i) {
+            Ref kind = parameter.attr("POSITIONAL_OR_KEYWORD");
+            const Py_ssize_t d = i - (npos - ndef);
+            if (d >= 0)
+                params.push_back(parameter(name_at(i), kind, kw("default", Ref::borrow(PyTuple_GetItem(f->defaults, d)))));
+            else
+                params.push_back(parameter(name_at(i), kind));
+        }
+        if (f->varargs) params.push_back(parameter(name_at(npos + nkwo), parameter.attr("VAR_POSITIONAL")));
+        for (Py_ssize_t i = npos; i < npos + nkwo; ++i) {
+            Ref kind = parameter.attr("KEYWORD_ONLY");
+            PyObject* d = f->kwdefaults ? PyDict_GetItem(f->kwdefaults, PyTuple_GetItem(f->varnames, i)) : nullptr;
+            if (d)
+                params.push_back(parameter(name_at(i), kind, kw("default", Ref::borrow(d))));
+            else
+                params.push_back(parameter(name_at(i), kind));
+        }
+        if (f->varkw) params.push_back(parameter(name_at(npos + nkwo + f->varargs), parameter.attr("VAR_KEYWORD")));
+        return inspect.attr("Signature")(list(params)).release();
     });
 }
 
@@ -210,9 +274,9 @@ PyGetSetDef fn_getset[] = {
     {"__module__", get_module, nullptr, nullptr, nullptr},
     {"__doc__", get_doc, nullptr, nullptr, nullptr},
     {"__globals__", get_globals, nullptr, nullptr, nullptr},
-    {"__defaults__", get_proto_attr, nullptr, nullptr, const_cast<char*>("__defaults__")},
-    {"__kwdefaults__", get_proto_attr, nullptr, nullptr, const_cast<char*>("__kwdefaults__")},
-    {"__code__", get_proto_attr, nullptr, nullptr, const_cast<char*>("__code__")},
+    {"__defaults__", get_defaults, nullptr, nullptr, nullptr},
+    {"__kwdefaults__", get_kwdefaults, nullptr, nullptr, nullptr},
+    {"__code__", get_code, nullptr, nullptr, nullptr},
     {"__signature__", get_signature, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
@@ -232,7 +296,8 @@ PyType_Spec fn_spec = {
     "pyglue.function",
     static_cast<int>(sizeof(FunctionObject)),
     0,
-    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC,
+    // A method descriptor: obj.m(...) calls it with obj first, without making a bound method.
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_METHOD_DESCRIPTOR,
     fn_slots,
 };
 
@@ -245,10 +310,185 @@ void ensure_types() {
 
 }  // namespace
 
-Ref def(const Ref& globals, const std::string& name, const std::string& signature, Body body,
-        const std::string& qualname) {
-    ensure_types();
-    // Let Python parse the parameter list and evaluate the defaults in the module's globals.
+namespace {
+
+// One parameter of a parameter list, as written.
+struct Param {
+    enum Kind { positional, keyword_only, var_positional, var_keyword } kind = positional;
+    std::string name;
+    std::string default_source;  // empty: no default
+};
+
+std::string trimmed(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return std::string();
+    const size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+bool is_identifier(const std::string& s) {
+    static const char* const keywords[] = {"False", "None", "True", "and", "as", "assert", "async", "await",
+                                           "break", "class", "continue", "def", "del", "elif", "else", "except",
+                                           "finally", "for", "from", "global", "if", "import", "in", "is",
+                                           "lambda", "nonlocal", "not", "or", "pass", "raise", "return", "try",
+                                           "while", "with", "yield"};
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    for (unsigned char ch : s) {
+        if (!(std::isalnum(ch) || ch == '_')) return false;  // ASCII names only here
+    }
+    for (const char* k : keywords) {
+        if (s == k) return false;
+    }
+    return true;
+}
+
+// Splits the list at its top-level commas (not inside brackets or quotes). False when the
+// brackets or quotes do not close.
+bool split_parameters(const std::string& sig, std::vector<std::string>& parts) {
+    int depth = 0;
+    char quote = 0;
+    std::string cur;
+    for (size_t i = 0; i < sig.size(); ++i) {
+        const char ch = sig[i];
+        cur += ch;
+        if (quote) {
+            if (ch == '\\' && i + 1 < sig.size()) cur += sig[++i];
+            else if (ch == quote) quote = 0;
+            continue;
+        }
+        if (ch == '\'' || ch == '"') quote = ch;
+        else if (ch == '(' || ch == '[' || ch == '{') ++depth;
+        else if (ch == ')' || ch == ']' || ch == '}') {
+            if (--depth < 0) return false;
+        } else if (ch == ',' && depth == 0) {
+            cur.pop_back();
+            parts.push_back(cur);
+            cur.clear();
+        }
+    }
+    if (quote || depth) return false;
+    parts.push_back(cur);
+    return true;
+}
+
+// The parameters of a list in the forms this parser takes, checked as Python checks them.
+// False sends the whole list to Python (which also gives Python's own error for a bad one).
+bool parse_parameters(const std::string& sig, std::vector<Param>& out) {
+    std::vector<std::string> parts;
+    if (!split_parameters(sig, parts)) return false;
+    if (parts.size() == 1 && trimmed(parts[0]).empty()) return true;     // no parameters
+    if (parts.size() > 1 && trimmed(parts.back()).empty()) parts.pop_back();  // a trailing comma
+    bool keyword_only = false, bare_star = false, seen_default = false, seen_varkw = false;
+    for (const std::string& raw : parts) {
+        const std::string part = trimmed(raw);
+        if (seen_varkw || part.empty()) return false;
+        Param p;
+        if (part == "*") {
+            if (keyword_only) return false;
+            keyword_only = bare_star = true;
+            continue;
+        }
+        if (part.compare(0, 2, "**") == 0) {
+            p.kind = Param::var_keyword;
+            p.name = trimmed(part.substr(2));
+            seen_varkw = true;
+        } else if (part[0] == '*') {
+            if (keyword_only) return false;
+            p.kind = Param::var_positional;
+            p.name = trimmed(part.substr(1));
+            keyword_only = true;
+        } else {
+            const size_t eq = part.find('=');
+            p.name = trimmed(part.substr(0, eq));
+            if (eq != std::string::npos) {
+                p.default_source = trimmed(part.substr(eq + 1));
+                if (p.default_source.empty()) return false;
+            }
+            if (keyword_only) {
+                p.kind = Param::keyword_only;
+                bare_star = false;
+            } else if (!p.default_source.empty()) {
+                seen_default = true;
+            } else if (seen_default) {
+                return false;  // a parameter without a default after one with
+            }
+        }
+        if (!is_identifier(p.name)) return false;
+        for (const Param& q : out) {
+            if (q.name == p.name) return false;
+        }
+        out.push_back(std::move(p));
+    }
+    return !bare_star;  // a bare * must be followed by a keyword-only parameter
+}
+
+bool is_number_text(const std::string& s, bool& is_float) {
+    size_t i = (s[0] == '-') ? 1 : 0;
+    size_t digits = 0, frac = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    is_float = false;
+    if (i < s.size() && s[i] == '.') {
+        is_float = true;
+        ++i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++frac;
+    }
+    if (digits + frac == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        is_float = true;
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t exp = 0;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++exp;
+        if (!exp) return false;
+    }
+    if (i != s.size()) return false;
+    // 007 is not a Python integer; leave such texts to Python.
+    const size_t first = (s[0] == '-') ? 1 : 0;
+    if (!is_float && digits > 1 && s[first] == '0') return false;
+    return true;
+}
+
+// A default value: made here when it is a plain constant, else evaluated by Python in globals.
+Ref default_value(const std::string& src, const Ref& globals) {
+    if (src == "None") return None();
+    if (src == "True") return True();
+    if (src == "False") return False();
+    if (src == "[]") return list({});
+    if (src == "{}") return dict();
+    if (src == "()") return tuple({});
+    const char q = src[0];
+    if ((q == '\'' || q == '"') && src.size() >= 2 && src.back() == q &&
+        src.find('\\') == std::string::npos && src.find(q, 1) == src.size() - 1) {
+        const std::string text = src.substr(1, src.size() - 2);
+        PyObject* made = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
+        if (made) return Ref::steal(made);
+        PyErr_Clear();  // not UTF-8: Python says what is wrong with it
+    }
+    bool is_float = false;
+    if (is_number_text(src, is_float)) {
+        if (is_float) return Ref::steal(PyFloat_FromString(str(src).get()));
+        return Ref::steal(PyLong_FromString(src.c_str(), nullptr, 10));
+    }
+    return builtin("eval")(str(src), globals);
+}
+
+FunctionObject* new_function(const Ref& globals, const std::string& name, const std::string& qualname, Body& body,
+                             Ref& obj) {
+    auto tp_alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(function_type, Py_tp_alloc));
+    PyObject* o = tp_alloc(function_type, 0);
+    if (!o) throw_pending();
+    obj = Ref::steal_or_null(o);
+    FunctionObject* f = as_fn(o);
+    f->body = new Body(std::move(body));
+    f->name = str(name).release();
+    f->qualname = str(qualname.empty() ? name : qualname).release();
+    f->globals = globals.new_ref();
+    return f;
+}
+
+// The layout taken from a prototype lambda that Python made from the list.
+Ref def_through_python(const Ref& globals, const std::string& name, const std::string& signature, Body& body,
+                       const std::string& qualname) {
     Ref proto = builtin("eval")(str("lambda " + signature + ": None"), globals);
     Ref code = proto.attr("__code__");
     const long long flags = code.attr("co_flags").as_long();
@@ -258,24 +498,76 @@ Ref def(const Ref& globals, const std::string& name, const std::string& signatur
     const int varkw = (flags & 0x08) ? 1 : 0;    // CO_VARKEYWORDS
     Ref allnames = code.attr("co_varnames");
     Ref varnames = Ref::steal(PyTuple_GetSlice(allnames.get(), 0, argcount + kwonly + varargs + varkw));
+    Ref defaults = proto.attr("__defaults__");
+    Ref kwdefaults = proto.attr("__kwdefaults__");
 
-    auto tp_alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(function_type, Py_tp_alloc));
-    PyObject* o = tp_alloc(function_type, 0);
-    if (!o) throw_pending();
-    Ref obj = Ref::steal_or_null(o);
-    FunctionObject* f = as_fn(o);
-    f->body = new Body(std::move(body));
-    f->name = str(name).release();
-    f->qualname = str(qualname.empty() ? name : qualname).release();
-    f->globals = globals.new_ref();
+    Ref obj;
+    FunctionObject* f = new_function(globals, name, qualname, body, obj);
     f->proto = proto.new_ref();
     f->varnames = varnames.release();
-    f->defaults = proto.attr("__defaults__").release();
-    f->kwdefaults = proto.attr("__kwdefaults__").release();
+    f->defaults = defaults.is_none() ? nullptr : defaults.release();
+    f->kwdefaults = kwdefaults.is_none() ? nullptr : kwdefaults.release();
     f->argcount = static_cast<Py_ssize_t>(argcount);
     f->kwonlycount = static_cast<Py_ssize_t>(kwonly);
     f->varargs = varargs;
     f->varkw = varkw;
+    return obj;
+}
+
+}  // namespace
+
+Ref def(const Ref& globals, const std::string& name, const std::string& signature, Body body,
+        const std::string& qualname) {
+    ensure_types();
+    std::vector<Param> params;
+    if (!parse_parameters(signature, params)) return def_through_python(globals, name, signature, body, qualname);
+
+    // Names in the order of the bound arguments: positional, keyword-only, *args, **kwargs.
+    std::vector<Ref> names, defaults;
+    Ref kwdefaults;
+    const Param* varargs = nullptr;
+    const Param* varkw = nullptr;
+    Py_ssize_t argcount = 0, kwonly = 0;
+    for (const Param& p : params) {
+        if (p.kind == Param::positional) {
+            names.push_back(detail::name(p.name.c_str()));
+            ++argcount;
+        }
+    }
+    for (const Param& p : params) {
+        if (p.kind == Param::keyword_only) {
+            names.push_back(detail::name(p.name.c_str()));
+            ++kwonly;
+        } else if (p.kind == Param::var_positional) {
+            varargs = &p;
+        } else if (p.kind == Param::var_keyword) {
+            varkw = &p;
+        }
+    }
+    if (varargs) names.push_back(str(varargs->name));
+    if (varkw) names.push_back(str(varkw->name));
+    // Defaults left to right, as Python evaluates them.
+    for (const Param& p : params) {
+        if (p.default_source.empty()) continue;
+        Ref v = default_value(p.default_source, globals);
+        if (p.kind == Param::positional) {
+            defaults.push_back(v);
+        } else {
+            if (!kwdefaults) kwdefaults = dict();
+            kwdefaults.set_item(detail::name(p.name.c_str()), v);
+        }
+    }
+
+    Ref obj;
+    FunctionObject* f = new_function(globals, name, qualname, body, obj);
+    f->proto = nullptr;
+    f->varnames = tuple(names).release();
+    f->defaults = defaults.empty() ? nullptr : tuple(defaults).release();
+    f->kwdefaults = kwdefaults ? kwdefaults.release() : nullptr;
+    f->argcount = argcount;
+    f->kwonlycount = kwonly;
+    f->varargs = varargs ? 1 : 0;
+    f->varkw = varkw ? 1 : 0;
     return obj;
 }
 

@@ -72,6 +72,8 @@ inline void decref(PyObject* p) noexcept {
 template <class I>
 using if_integer = std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<std::decay_t<I>, bool>, int>;
 struct CallArgs;
+// The interned str of a name (attribute, item key, method, global), made once per name.
+Ref name(const char* text);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
@@ -151,6 +153,9 @@ public:
     Ref call_with(const std::vector<Ref>& args, const std::vector<Kw>& kws) const;
     Ref call_args(const detail::CallArgs& args) const;
     Ref call_method(const char* method, const detail::CallArgs& args) const;
+    // The same with positional arguments only (what obj(a, b) and obj.call("m", a, b) use).
+    Ref call_positional(const Ref* args, size_t n) const;
+    Ref call_method_positional(const char* method, const Ref* args, size_t n) const;
 
     // Conversions
     std::string str() const;                  // str(obj), as UTF-8 (surrogates escaped)
@@ -710,9 +715,27 @@ using if_operand = std::enable_if_t<!std::is_same_v<std::decay_t<T>, Ref> && !st
                                     decltype(to_py(std::declval<const T&>()), 0)>;
 }  // namespace detail
 
-template <class... A> Ref Ref::operator()(A&&... a) const { return call_args(detail::collect(std::forward<A>(a)...)); }
+namespace detail {
+template <class... A>
+inline constexpr bool all_plain_v = ((!std::is_same_v<std::decay_t<A>, Kw> && !std::is_same_v<std::decay_t<A>, Star> &&
+                                      !std::is_same_v<std::decay_t<A>, StarStar>) && ...);
+}  // namespace detail
+// Positional arguments only: converted into a fixed array, no argument list is built.
+template <class... A> Ref Ref::operator()(A&&... a) const {
+    if constexpr (detail::all_plain_v<A...>) {
+        const std::array<Ref, sizeof...(A)> args{to_py(std::forward<A>(a))...};
+        return call_positional(args.data(), args.size());
+    } else {
+        return call_args(detail::collect(std::forward<A>(a)...));
+    }
+}
 template <class... A> Ref Ref::call(const char* method, A&&... a) const {
-    return call_method(method, detail::collect(std::forward<A>(a)...));
+    if constexpr (detail::all_plain_v<A...>) {
+        const std::array<Ref, sizeof...(A)> args{to_py(std::forward<A>(a))...};
+        return call_method_positional(method, args.data(), args.size());
+    } else {
+        return call_method(method, detail::collect(std::forward<A>(a)...));
+    }
 }
 template <class I, detail::if_integer<I>> Ref Ref::item(I index) const { return item(detail::index_value(index)); }
 template <class I, detail::if_integer<I>> void Ref::set_item(I index, const Ref& v) const {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -47,43 +48,80 @@ bool Ref::truthy() const {
 
 Ref Ref::type() const { return steal(PyObject_Type(p_)); }
 
-Ref Ref::attr(const char* name) const { return steal(PyObject_GetAttrString(p_, name)); }
+// ------------------------------------------------------------------------------------ Names
+// Attribute, item and method names come as C++ texts, mostly literals used again at every key
+// press. Each is turned into an interned str once and kept in a small table keyed by the text's
+// address; the text itself is compared too, since an address may be reused for another text
+// (a std::string's buffer). A slot taken by another name is simply replaced.
+namespace {
+struct NameSlot {
+    const char* key = nullptr;
+    std::string text;
+    PyObject* value = nullptr;
+};
+constexpr size_t kNameSlots = 1024;
+NameSlot name_slots[kNameSlots];
+
+// The builtins hasattr and getattr: they answer through Python's own lookup, which builds no
+// AttributeError for plain objects (no __getattr__), and behaves as Python's for every kind.
+PyObject* builtin_hasattr = nullptr;
+PyObject* builtin_getattr = nullptr;
+PyObject* missing_marker = nullptr;  // getattr's default when the caller gave none
+}  // namespace
+
+Ref detail::name(const char* text) {
+    if (!text) raise(PyExc_SystemError, "null name");
+    NameSlot& slot = name_slots[(reinterpret_cast<uintptr_t>(text) >> 3) % kNameSlots];
+    if (slot.key == text && slot.value && std::strcmp(slot.text.c_str(), text) == 0) return Ref::borrow(slot.value);
+    PyObject* made = PyUnicode_InternFromString(text);
+    if (!made) {
+        // Not UTF-8: made as str() makes texts, and not kept.
+        PyErr_Clear();
+        return py::str(text);
+    }
+    PyObject* old = slot.value;
+    slot.key = text;
+    slot.text = text;
+    slot.value = made;
+    if (old) detail::decref(old);
+    return Ref::borrow(made);
+}
+
+static void find_attr_builtins() {
+    if (builtin_hasattr) return;
+    builtin_hasattr = builtin("hasattr").release();
+    builtin_getattr = builtin("getattr").release();
+    missing_marker = builtin("object")().release();
+}
+
+Ref Ref::attr(const char* name) const { return steal(PyObject_GetAttr(p_, detail::name(name).get())); }
 
 Ref Ref::attr_or(const char* name, const Ref& fallback) const {
-    PyObject* r = PyObject_GetAttrString(p_, name);
-    if (r) return steal_or_null(r);
-    if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
-        PyErr_Clear();
-        return fallback;
-    }
-    throw_pending();
+    find_attr_builtins();
+    Ref n = detail::name(name);
+    Ref r = steal(PyObject_CallFunctionObjArgs(builtin_getattr, p_, n.get(), fallback ? fallback.get() : missing_marker, nullptr));
+    if (r.get() == missing_marker) return Ref();
+    return r;
 }
 
 bool Ref::has_attr(const char* name) const {
-    PyObject* r = PyObject_GetAttrString(p_, name);
-    if (r) {
-        Py_DECREF(r);
-        return true;
-    }
-    if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
-        PyErr_Clear();
-        return false;
-    }
-    throw_pending();
+    find_attr_builtins();
+    Ref n = detail::name(name);
+    return steal(PyObject_CallFunctionObjArgs(builtin_hasattr, p_, n.get(), nullptr)).get() == Py_True;
 }
 
 void Ref::set_attr(const char* name, const Ref& v) const {
     // A null value would delete the attribute.
     if (!v) raise(PyExc_SystemError, std::string("null reference as the value of attribute '") + name + "'");
-    if (PyObject_SetAttrString(p_, name, v.get()) < 0) throw_pending();
+    if (PyObject_SetAttr(p_, detail::name(name).get(), v.get()) < 0) throw_pending();
 }
 
 void Ref::del_attr(const char* name) const {
-    if (PyObject_SetAttrString(p_, name, nullptr) < 0) throw_pending();
+    if (PyObject_SetAttr(p_, detail::name(name).get(), nullptr) < 0) throw_pending();
 }
 
 Ref Ref::item(const Ref& key) const { return steal(PyObject_GetItem(p_, key.get())); }
-Ref Ref::item(const char* key) const { return item(py::str(key)); }
+Ref Ref::item(const char* key) const { return item(detail::name(key)); }
 
 Ref Ref::slice(const SliceBound& start, const SliceBound& stop, const SliceBound& step) const {
     Ref s = steal(PySlice_New(start.value().get(), stop.value().get(), step.value().get()));
@@ -121,7 +159,7 @@ std::vector<Ref> unpack_exactly(const Ref& iterable, size_t n) {
 void Ref::set_item(const Ref& key, const Ref& v) const {
     if (PyObject_SetItem(p_, key.get(), v.get()) < 0) throw_pending();
 }
-void Ref::set_item(const char* key, const Ref& v) const { set_item(py::str(key), v); }
+void Ref::set_item(const char* key, const Ref& v) const { set_item(detail::name(key), v); }
 
 
 bool Ref::contains(const Ref& v) const {
@@ -182,16 +220,62 @@ static Ref keywords(const std::vector<Kw>& kws, const std::vector<Ref>& mappings
     return d;
 }
 
-Ref Ref::call_args(const detail::CallArgs& a) const {
-    for (size_t i = 0; i < a.pos.size(); ++i) {
-        if (!a.pos[i]) raise(PyExc_SystemError, "null reference as argument " + std::to_string(i + 1) + " of a call");
+static void check_arguments(const Ref* args, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (!args[i]) raise(PyExc_SystemError, "null reference as argument " + std::to_string(i + 1) + " of a call");
     }
+}
+
+// Calls with positional arguments only go through the C API's argument-list calls, which pass
+// the arguments on without a tuple where the callee takes them so, and, for a method, without
+// a bound-method object. More arguments than these take the general way.
+constexpr size_t kDirectArguments = 6;
+
+Ref Ref::call_args(const detail::CallArgs& a) const {
+    if (a.kws.empty() && a.mappings.empty() && a.pos.size() <= kDirectArguments)
+        return call_positional(a.pos.data(), a.pos.size());
+    check_arguments(a.pos.data(), a.pos.size());
     Ref t = tuple(a.pos);
     Ref d = keywords(a.kws, a.mappings);
     return steal(PyObject_Call(p_, t.get(), d.get()));
 }
 
-Ref Ref::call_method(const char* method, const detail::CallArgs& a) const { return attr(method).call_args(a); }
+Ref Ref::call_positional(const Ref* args, size_t n) const {
+    check_arguments(args, n);
+    auto a = [&](size_t i) { return args[i].get(); };
+    switch (n) {
+        case 0: return steal(PyObject_CallNoArgs(p_));
+        case 1: return steal(PyObject_CallFunctionObjArgs(p_, a(0), nullptr));
+        case 2: return steal(PyObject_CallFunctionObjArgs(p_, a(0), a(1), nullptr));
+        case 3: return steal(PyObject_CallFunctionObjArgs(p_, a(0), a(1), a(2), nullptr));
+        case 4: return steal(PyObject_CallFunctionObjArgs(p_, a(0), a(1), a(2), a(3), nullptr));
+        case 5: return steal(PyObject_CallFunctionObjArgs(p_, a(0), a(1), a(2), a(3), a(4), nullptr));
+        case 6: return steal(PyObject_CallFunctionObjArgs(p_, a(0), a(1), a(2), a(3), a(4), a(5), nullptr));
+        default: return call_with(std::vector<Ref>(args, args + n), {});
+    }
+}
+
+Ref Ref::call_method_positional(const char* method, const Ref* args, size_t n) const {
+    check_arguments(args, n);
+    if (n > kDirectArguments) return attr(method).call_positional(args, n);
+    Ref m = detail::name(method);
+    PyObject* nm = m.get();
+    auto a = [&](size_t i) { return args[i].get(); };
+    switch (n) {
+        case 0: return steal(PyObject_CallMethodObjArgs(p_, nm, nullptr));
+        case 1: return steal(PyObject_CallMethodObjArgs(p_, nm, a(0), nullptr));
+        case 2: return steal(PyObject_CallMethodObjArgs(p_, nm, a(0), a(1), nullptr));
+        case 3: return steal(PyObject_CallMethodObjArgs(p_, nm, a(0), a(1), a(2), nullptr));
+        case 4: return steal(PyObject_CallMethodObjArgs(p_, nm, a(0), a(1), a(2), a(3), nullptr));
+        case 5: return steal(PyObject_CallMethodObjArgs(p_, nm, a(0), a(1), a(2), a(3), a(4), nullptr));
+        default: return steal(PyObject_CallMethodObjArgs(p_, nm, a(0), a(1), a(2), a(3), a(4), a(5), nullptr));
+    }
+}
+
+Ref Ref::call_method(const char* method, const detail::CallArgs& a) const {
+    if (a.kws.empty() && a.mappings.empty()) return call_method_positional(method, a.pos.data(), a.pos.size());
+    return attr(method).call_args(a);
+}
 
 Ref Ref::call_with(const std::vector<Ref>& args, const std::vector<Kw>& kws) const {
     detail::CallArgs a;
@@ -547,7 +631,7 @@ void star_import_into(const Ref& globals, const char* module, int level) {
 static Ref find_builtin(const char* name) {
     static PyObject* builtins = nullptr;
     if (!builtins) builtins = import("builtins").attr("__dict__").release();
-    return Ref::borrow_or_null(PyDict_GetItemString(builtins, name));  // borrowed, no error set
+    return Ref::borrow_or_null(PyDict_GetItem(builtins, detail::name(name).get()));  // borrowed, no error set
 }
 
 [[noreturn]] static void raise_name_error(const char* name) {
@@ -601,7 +685,7 @@ Ref Call::global(const char* name) const {
 }
 
 Ref Call::find_global(const char* name) const {
-    return Ref::borrow_or_null(PyDict_GetItemString(globals_.get(), name));  // borrowed, no error set
+    return Ref::borrow_or_null(PyDict_GetItem(globals_.get(), detail::name(name).get()));  // borrowed, no error set
 }
 
 Ref Call::global_or(const char* name, const Ref& fallback) const {

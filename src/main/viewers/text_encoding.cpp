@@ -41,7 +41,8 @@ std::pair<std::string, std::string> writer_for(const std::string& codec_name, co
 TextEncoding detect_encoding(const py::Call& c, const py::Ref& path) {
     py::Ref data = py::read_file(path, "rb");
     TextEncoding enc;
-    enc.bom = leading_bom(data.as_bytes());
+    // Only the first bytes can hold a mark: the file's content is not copied for it.
+    enc.bom = leading_bom(data.slice(0, 4).as_bytes());
     py::Ref result = c.global("cchardet").call("detect", data);
     enc.name = result.call("get", "encoding");
     // A detector that names UTF-8 for a file with the UTF-8 mark: read it without the mark, so

@@ -95,15 +95,11 @@ py::Ref openFile(py::Call& c) {
     const bool read = hostkit::ignore_errors([&] {
         TextEncoding enc = detect_encoding(c, fx);
         // Universal line ends: LF, CR LF and a lone CR each end a line and become one "\n".
+        // The list takes the file's lines in one call, as readlines() does, straight into the
+        // list the widget shows; lines read before a decoding failure stay in it.
         py::Ref open = py::builtin("open");
         py::closing(enc.name.is_none() ? open(fx, "r") : open(fx, "r", py::kw("encoding", enc.name)),
-                    [&](const py::Ref& f) {
-                        for (;;) {
-                            py::Ref line = f.call("readline");
-                            if (line.len() == 0) break;
-                            lines.call("append", line);
-                        }
-                    });
+                    [&](const py::Ref& f) { lines.call("extend", f); });
         // Kept for writing the file back the way it was read.
         self.set_attr("fileEncoding", enc.name);
         self.set_attr("fileBom", py::bytes(enc.bom));
