@@ -22,7 +22,8 @@ struct FunctionObject {
     PyObject* name;
     PyObject* qualname;
     PyObject* globals;
-    PyObject* proto;      // the prototype lambda, when Python parsed the parameter list
+    PyObject* proto;      // the prototype lambda (made when first asked, unless Python parsed the list)
+    int python_layout;    // Python parsed the list: the prototype shows the signature
     PyObject* varnames;   // tuple: positional, keyword-only, [*args], [**kwargs]
     PyObject* defaults;   // tuple or None
     PyObject* kwdefaults; // dict or None
@@ -37,7 +38,8 @@ PyObject* method_type = nullptr;  // types.MethodType
 
 FunctionObject* as_fn(PyObject* o) { return reinterpret_cast<FunctionObject*>(o); }
 
-std::string fn_name(FunctionObject* f) { return Ref::borrow(f->name).as_text(); }
+// Python names a function by its qualified name in the errors of its calls.
+std::string fn_name(FunctionObject* f) { return Ref::borrow(f->qualname).as_text(); }
 
 [[noreturn]] void type_error(FunctionObject* f, const std::string& what) {
     raise(PyExc_TypeError, fn_name(f) + "() " + what);
@@ -47,7 +49,17 @@ std::string plural(Py_ssize_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-// Binds call arguments to the parameter layout of the function, the way Python does.
+std::string quoted_list(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) out += (i + 1 == names.size()) ? (names.size() > 2 ? ", and " : " and ") : ", ";
+        out += "'" + names[i] + "'";
+    }
+    return out;
+}
+
+// Binds call arguments to the parameter layout of the function the way Python does, with
+// Python's checks in Python's order and its messages.
 std::vector<Ref> bind_arguments(FunctionObject* f, PyObject* args, PyObject* kwargs) {
     const Py_ssize_t npos = f->argcount;
     const Py_ssize_t nkwo = f->kwonlycount;
@@ -55,14 +67,8 @@ std::vector<Ref> bind_arguments(FunctionObject* f, PyObject* args, PyObject* kwa
     std::vector<Ref> bound(static_cast<size_t>(npos + nkwo + f->varargs + f->varkw));
 
     for (Py_ssize_t i = 0; i < nargs && i < npos; ++i) bound[i] = Ref::borrow(PyTuple_GetItem(args, i));
-    if (nargs > npos) {
-        if (!f->varargs)
-            type_error(f, "takes " + plural(npos, "positional argument") + " but " + std::to_string(nargs) +
-                              (nargs == 1 ? " was" : " were") + " given");
-        bound[npos + nkwo] = Ref::steal(PyTuple_GetSlice(args, npos, nargs));
-    } else if (f->varargs) {
-        bound[npos + nkwo] = tuple({});
-    }
+    if (f->varargs)
+        bound[npos + nkwo] = nargs > npos ? Ref::steal(PyTuple_GetSlice(args, npos, nargs)) : tuple({});
 
     Ref extra;
     if (f->varkw) extra = dict();
@@ -77,10 +83,7 @@ std::vector<Ref> bind_arguments(FunctionObject* f, PyObject* args, PyObject* kwa
             for (Py_ssize_t i = 0; i < npos + nkwo && slot < 0; ++i) {
                 int r = PyObject_RichCompareBool(PyTuple_GetItem(f->varnames, i), key, Py_EQ);
                 if (r < 0) throw_pending();
-                if (r) {
-                    slot = i;
-                    break;
-                }
+                if (r) slot = i;
             }
             if (slot < 0) {
                 if (!f->varkw)
@@ -95,8 +98,23 @@ std::vector<Ref> bind_arguments(FunctionObject* f, PyObject* args, PyObject* kwa
     }
     if (f->varkw) bound[npos + nkwo + f->varargs] = extra;
 
+    const Py_ssize_t ndef = f->defaults ? PyTuple_Size(f->defaults) : 0;
+    if (nargs > npos && !f->varargs) {
+        Py_ssize_t kwonly_given = 0;
+        for (Py_ssize_t i = npos; i < npos + nkwo; ++i) kwonly_given += bound[i] ? 1 : 0;
+        const std::string sig = ndef ? "from " + std::to_string(npos - ndef) + " to " + std::to_string(npos)
+                                     : std::to_string(npos);
+        const bool plural = ndef ? true : npos != 1;
+        std::string kwonly_sig;
+        if (kwonly_given)
+            kwonly_sig = std::string(" positional argument") + (nargs != 1 ? "s" : "") + " (and " +
+                         std::to_string(kwonly_given) + " keyword-only argument" + (kwonly_given != 1 ? "s" : "") + ")";
+        type_error(f, "takes " + sig + " positional argument" + (plural ? "s" : "") + " but " +
+                          std::to_string(nargs) + kwonly_sig + (nargs == 1 && !kwonly_given ? " was" : " were") +
+                          " given");
+    }
+
     // Defaults of positional parameters align with the last ones.
-    Py_ssize_t ndef = f->defaults ? PyTuple_Size(f->defaults) : 0;
     std::vector<std::string> missing;
     for (Py_ssize_t i = 0; i < npos; ++i) {
         if (bound[i]) continue;
@@ -106,22 +124,21 @@ std::vector<Ref> bind_arguments(FunctionObject* f, PyObject* args, PyObject* kwa
         else
             missing.push_back(Ref::borrow(PyTuple_GetItem(f->varnames, i)).as_text());
     }
-    if (!missing.empty()) {
-        std::string names;
-        for (size_t i = 0; i < missing.size(); ++i) {
-            if (i) names += (i + 1 == missing.size()) ? " and " : ", ";
-            names += "'" + missing[i] + "'";
-        }
+    if (!missing.empty())
         type_error(f, "missing " + plural(static_cast<Py_ssize_t>(missing.size()), "required positional argument") +
-                          ": " + names);
-    }
+                          ": " + quoted_list(missing));
     for (Py_ssize_t i = npos; i < npos + nkwo; ++i) {
         if (bound[i]) continue;
         PyObject* name = PyTuple_GetItem(f->varnames, i);
         PyObject* d = f->kwdefaults ? PyDict_GetItem(f->kwdefaults, name) : nullptr;
-        if (!d) type_error(f, "missing 1 required keyword-only argument: '" + Ref::borrow(name).str() + "'");
-        bound[i] = Ref::borrow(d);
+        if (d)
+            bound[i] = Ref::borrow(d);
+        else
+            missing.push_back(Ref::borrow(name).as_text());
     }
+    if (!missing.empty())
+        type_error(f, "missing " + plural(static_cast<Py_ssize_t>(missing.size()), "required keyword-only argument") +
+                          ": " + quoted_list(missing));
     return bound;
 }
 
@@ -241,6 +258,7 @@ PyObject* get_signature(PyObject* self, void*) {
     return guard([&]() -> PyObject* {
         FunctionObject* f = as_fn(self);
         Ref inspect = import("inspect");
+        if (f->python_layout) return inspect.attr("signature")(Ref::borrow(f->proto)).release();
         Ref parameter = inspect.attr("Parameter");
         const Py_ssize_t npos = f->argcount, nkwo = f->kwonlycount;
         const Py_ssize_t ndef = f->defaults ? PyTuple_Size(f->defaults) : 0;
@@ -336,8 +354,9 @@ bool is_identifier(const std::string& s) {
     for (unsigned char ch : s) {
         if (!(std::isalnum(ch) || ch == '_')) return false;  // ASCII names only here
     }
+    if (s.size() > 8) return true;  // no keyword is longer
     for (const char* k : keywords) {
-        if (s == k) return false;
+        if (std::strcmp(s.c_str(), k) == 0) return false;
     }
     return true;
 }
@@ -504,6 +523,7 @@ Ref def_through_python(const Ref& globals, const std::string& name, const std::s
     Ref obj;
     FunctionObject* f = new_function(globals, name, qualname, body, obj);
     f->proto = proto.new_ref();
+    f->python_layout = 1;
     f->varnames = varnames.release();
     f->defaults = defaults.is_none() ? nullptr : defaults.release();
     f->kwdefaults = kwdefaults.is_none() ? nullptr : kwdefaults.release();
@@ -561,6 +581,7 @@ Ref def(const Ref& globals, const std::string& name, const std::string& signatur
     Ref obj;
     FunctionObject* f = new_function(globals, name, qualname, body, obj);
     f->proto = nullptr;
+    f->python_layout = 0;
     f->varnames = tuple(names).release();
     f->defaults = defaults.empty() ? nullptr : tuple(defaults).release();
     f->kwdefaults = kwdefaults ? kwdefaults.release() : nullptr;

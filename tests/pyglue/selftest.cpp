@@ -168,6 +168,16 @@ void setup(const py::Ref& module) {
         return c[1];
     }));
 
+    // make_function(signature, globals): a function of that parameter list, defaults evaluated
+    // in `globals`, returning what each parameter was bound to, in the bound order.
+    g.set_item("make_function", py::def(g, "make_function", "signature, globals", [](py::Call& c) {
+        return py::def(c[1], "made", c[0].as_text(), [](py::Call& inner) {
+            std::vector<py::Ref> bound;
+            for (size_t i = 0; i < inner.size(); ++i) bound.push_back(inner[i]);
+            return py::tuple(bound);
+        });
+    }));
+
     // Calls back into Python with positional and keyword arguments.
     g.set_item("call_with_kwargs", py::def(g, "call_with_kwargs", "fn", [](py::Call& c) {
         return c[0](1, py::kw("cached", true), "two", py::kw("path", std::string("/x")));

@@ -40,6 +40,69 @@ def test_defaults_are_evaluated_once_by_python():
         sg.human_size_probe(1, zz=2)
 
 
+def _bound_order(signature, env):
+    """The lambda of a parameter list returning its parameters in the layer's bound order:
+    positional, keyword-only, *args, **kwargs."""
+    code = eval("lambda %s: None" % signature, dict(env)).__code__
+    n = code.co_argcount + code.co_kwonlyargcount
+    names = list(code.co_varnames[:n])
+    star = code.co_varnames[n:n + bool(code.co_flags & 4) + bool(code.co_flags & 8)]
+    return "lambda %s: (%s)" % (signature, "".join(x + ", " for x in names + list(star)))
+
+
+SIGNATURES = [
+    "", "a", "a, b", "a, b=2", "self, n, pow=0, b=1024", "a=-1, b=2.5, c=1e3, d=.5",
+    "a='x', b=\"y z\", c='', d=None, e=True, f=False", "a=[], b={}, c=()",
+    "a, *args", "a, **kwargs", "a, *args, b, c=3, **kw", "a, *, k", "a, *, k=1, j", "*args, **kwargs",
+    "a=K + 1, b=[K] * 2, c='a' 'b', d='\\n', e=(1, 2), f={'k': [1, 2]}", "a, b=1,",
+    "self, session, naslov=_text('Title')",
+]
+CALLS = [((), {}), ((1,), {}), ((1, 2), {}), ((1, 2, 3, 4), {}), ((1,), {"b": 5}), ((), {"a": 1, "k": 2}),
+         ((1,), {"k": 2, "j": 3}), ((1,), {"zz": 0}), ((1,), {"a": 2}), ((1, 2), {"kw": 1, "x": 2})]
+
+
+@pytest.mark.parametrize("signature", SIGNATURES)
+def test_parameter_lists_bind_and_show_like_python(signature):
+    env = {"K": 4, "_text": lambda s: "<" + s + ">"}
+    made = sg.make_function(signature, env)
+    peer = eval(_bound_order(signature, env), dict(env))
+    assert str(inspect.signature(made)) == str(inspect.signature(peer))
+    assert made.__defaults__ == peer.__defaults__
+    assert made.__kwdefaults__ == peer.__kwdefaults__
+    assert made.__code__.co_argcount == peer.__code__.co_argcount
+    for args, kwargs in CALLS:
+        try:
+            expected = peer(*args, **kwargs)
+        except TypeError as e:
+            with pytest.raises(TypeError) as err:
+                made(*args, **kwargs)
+            assert str(err.value).split("() ", 1)[1] == str(e).split("() ", 1)[1], (args, kwargs)
+        else:
+            assert made(*args, **kwargs) == expected, (args, kwargs)
+
+
+def test_defaults_are_made_once_and_shared_by_calls():
+    made = sg.make_function("x, acc=[], d={}, *, kw=[]", {})
+    first = made(1)
+    assert made(2)[1] is first[1] and made(3)[2] is first[2] and made(4)[3] is first[3]
+    assert made.__defaults__[0] is first[1] and made.__kwdefaults__["kw"] is first[3]
+    # A default evaluated by Python is also evaluated once, when the function is made.
+    calls = []
+    env = {"f": lambda: calls.append(1) or len(calls)}
+    made = sg.make_function("a=f(), b=f()", env)
+    assert made() == (1, 2) and made() == (1, 2) and calls == [1, 1]
+
+
+@pytest.mark.parametrize("signature, error", [
+    ("a, a", SyntaxError), ("a=1, b", SyntaxError), ("*", SyntaxError), ("**kw, a", SyntaxError),
+    ("a, *b, *c", SyntaxError), ("1a", SyntaxError), ("class", SyntaxError), ("a=", SyntaxError),
+    ("a=(1", SyntaxError), ("a, , b", SyntaxError), ("a=undefined_name", NameError), ("a=1/0", ZeroDivisionError),
+])
+def test_bad_parameter_lists_fail_as_in_python(signature, error):
+    with pytest.raises(error):
+        sg.make_function(signature, {})
+
+
 def test_calls_pass_positional_and_keyword_arguments():
     assert sg.call_with_kwargs(lambda *a, **k: (a, k)) == ((1, "two"), {"cached": True, "path": "/x"})
 

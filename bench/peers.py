@@ -1,0 +1,158 @@
+"""Plain-Python peers of the native code the benchmark measures: the same work, written as a
+Python developer would, against the same stand-in."""
+import cchardet
+
+
+def load_text(path):
+    """The text viewer's load: read, detect the encoding, decode and split into lines with
+    universal line ends."""
+    with open(path, "rb") as f:
+        data = f.read()
+    bom = data[:4]
+    encoding = cchardet.detect(data).get("encoding")
+    del data
+    with open(path, "r", encoding=encoding) as f:
+        lines = f.readlines()
+    if lines and not lines[-1].endswith("\n"):
+        lines[-1] += "\n"
+    return bom, lines
+
+
+def folder_size(path):
+    """The folder-size worker: du's size field as text."""
+    import subprocess
+    r = subprocess.run(["sh", "-c", "du -sh '%s'" % path.replace("'", "'\"'\"'")], capture_output=True)
+    fields = r.stdout.split()
+    if not fields:
+        return None
+    size = fields[0].decode("utf-8", "replace")
+    for unit in ("K", "M", "G", "T"):
+        size = size.replace(unit, " %sB" % unit)
+    return "The size is: " + size
+
+
+def browser_methods(main):
+    """The browser's key handlers of ZELmain in plain Python, as a dict of name: function (a
+    subclass made of them runs them against the same screen)."""
+    ePoint = main.ePoint
+
+    def stop_marquee_timer(self):
+        if hasattr(self, "anim_timer"):
+            self.anim_timer.stop()
+
+    def park(self):
+        widget = self["anim"].instance
+        widget.hide()
+        widget.move(ePoint(-500, -500))
+        stop_marquee_timer(self)
+
+    def row_name(text):
+        try:
+            if text.endswith("/"):
+                text = text.rstrip(text[-1])
+        except Exception:
+            pass
+        try:
+            text = text.split("/")[-1]
+        except Exception:
+            pass
+        return text
+
+    def start_animate(self, text=""):
+        active = self.ACTIVE_LIST
+        index = active.getSelectionIndex()
+        folder = self.SOURCELIST.getCurrentDirectory()
+        if folder == "" or index == 0:
+            park(self)
+            return
+        widget = active.instance
+        position = widget.position()
+        x, y = position.x(), position.y()
+        height = widget.size().height()
+        top = index * 80 % height + y
+        self["anim"].instance.move(ePoint(x + 75, top))
+        name = row_name(text)
+        if len(name) <= (50 if self.SOURCELIST.canDescent() else 45):
+            park(self)
+            return
+        self["anim"].setText(name)
+        self.vrti = False
+        self.anim_text_to_draw = name + "          "
+        self.anim_index = 0
+        self.animate_text(False)
+        stop_marquee_timer(self)
+        self.sleep_animate(0.8, name)
+
+    def show_pane_folder(self, side):
+        folder = self["list_" + side].getCurrentDirectory()
+        label = self["leftPath" if side == "left" else "rightPath"]
+        if self._TRUNCATE_PATH:
+            folder = main.truncatePath(folder, label)
+        label.setText(folder)
+
+    def activate(self, side):
+        left = side == "left"
+        list_left, list_right = self["list_left"], self["list_right"]
+        list_left.selectionEnabled(1 if left else 0)
+        list_right.selectionEnabled(0 if left else 1)
+        active, other = (list_left, list_right) if left else (list_right, list_left)
+        self.SOURCELIST = active
+        self.TARGETLIST = other
+        self.ACTIVE_LIST = active
+        self.AKTIVNALISTA = side
+        self.start_animate(self.ACTIVE_LIST.getFilename())
+        show_pane_folder(self, side)
+        show_pane_folder(self, "right" if left else "left")
+
+    def keyLeft(self):
+        activate(self, "left")
+
+    def keyRight(self):
+        activate(self, "right")
+
+    def keyUp(self):
+        self.ACTIVE_LIST.up()
+        self.start_animate(self.ACTIVE_LIST.getFilename())
+
+    def keyDown(self):
+        self.ACTIVE_LIST.down()
+        self.start_animate(self.ACTIVE_LIST.getFilename())
+
+    def pageUp(self):
+        self.ACTIVE_LIST.pageUp()
+        self.start_animate(self.ACTIVE_LIST.getFilename())
+
+    def pageDown(self):
+        self.ACTIVE_LIST.pageDown()
+        self.start_animate(self.ACTIVE_LIST.getFilename())
+
+    def doRefresh(self, seconds=1, auto_refresh=False):
+        self["list_right"].refresh()
+        self["list_left"].refresh()
+
+    def ok(self):
+        if self.ACTIVE_LIST.getFilename() == "dodaj_novi_izvor":
+            return self.offer_network_source()
+        source = self.SOURCELIST
+        if source.canDescent():
+            source.descent()
+            self.doRefresh()
+            self.start_animate(self.ACTIVE_LIST.getFilename())
+            fitted = self._TRUNCATE_PATH
+            show_pane_folder(self, "right" if fitted else "left")
+            show_pane_folder(self, "left" if fitted else "right")
+            return
+        self.onFileAction()
+
+    return {"keyLeft": keyLeft, "keyRight": keyRight, "keyUp": keyUp, "keyDown": keyDown, "pageUp": pageUp,
+            "pageDown": pageDown, "doRefresh": doRefresh, "ok": ok, "start_animate": start_animate}
+
+
+def peer_screen(main, screen):
+    """A screen of a subclass of ZELmain whose key handlers are the plain-Python ones, holding
+    the same widgets and state as `screen`."""
+    cls = type("PeerZELmain", (type(screen),), browser_methods(main))
+    peer = dict.__new__(cls)
+    dict.update(peer, screen)
+    peer.__dict__.update(screen.__dict__)
+    return peer
