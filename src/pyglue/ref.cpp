@@ -59,7 +59,7 @@ struct NameSlot {
     std::string text;
     PyObject* value = nullptr;
 };
-constexpr size_t kNameSlots = 1024;
+constexpr size_t kNameSlots = 4096;
 NameSlot name_slots[kNameSlots];
 
 // The builtins hasattr and getattr: they answer through Python's own lookup, which builds no
@@ -69,20 +69,27 @@ PyObject* builtin_getattr = nullptr;
 PyObject* missing_marker = nullptr;  // getattr's default when the caller gave none
 }  // namespace
 
+// Two neighbouring slots per address (the one found last moves to the first), so that two
+// names whose addresses meet in one slot do not push each other out at every call.
 Ref detail::name(const char* text) {
     if (!text) raise(PyExc_SystemError, "null name");
-    NameSlot& slot = name_slots[(reinterpret_cast<uintptr_t>(text) >> 3) % kNameSlots];
-    if (slot.key == text && slot.value && std::strcmp(slot.text.c_str(), text) == 0) return Ref::borrow(slot.value);
+    const uint64_t h = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull) >> 52;
+    NameSlot* first = &name_slots[h % (kNameSlots - 1)];
+    NameSlot* second = first + 1;
+    for (NameSlot* slot : {first, second}) {
+        if (slot->key == text && slot->value && std::strcmp(slot->text.c_str(), text) == 0) return Ref::borrow(slot->value);
+    }
     PyObject* made = PyUnicode_InternFromString(text);
     if (!made) {
         // Not UTF-8: made as str() makes texts, and not kept.
         PyErr_Clear();
         return py::str(text);
     }
-    PyObject* old = slot.value;
-    slot.key = text;
-    slot.text = text;
-    slot.value = made;
+    PyObject* old = second->value;
+    *second = std::move(*first);
+    first->key = text;
+    first->text = text;
+    first->value = made;
     if (old) detail::decref(old);
     return Ref::borrow(made);
 }
