@@ -249,8 +249,6 @@ py::Ref film_text(const py::Ref& self) {
     return join({self.attr(kOwnTitle), py::str(" ("), self.attr(kOwnYear), py::str(")")});
 }
 
-__attribute__((weak)) py::Ref addToFavorites(py::Call&) { return py::None(); }
-
 }  // namespace details
 
 void add_details_screen_methods(py::ClassBuilder& cls) { hostkit::add_methods(cls, details::kMethods); }

@@ -27,8 +27,7 @@ py::Ref playTrailer(py::Call& c);
 py::Ref playTrailer1(py::Call& c);
 py::Ref playTrailerWithOldPlayer(py::Call& c);
 
-// The favourites writer of "Add to Fav" (the favourites file's own source replaces this
-// placeholder, which does nothing).
+// The favourites writer of "Add to Fav" (favourites_writer.cpp).
 py::Ref addToFavorites(py::Call& c);
 
 }  // namespace imdb::details

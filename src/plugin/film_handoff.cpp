@@ -1,5 +1,6 @@
-// The film hand-off of the result screen: fetches the chosen title's film record, writes the
-// module-level film values and opens the details screen with them.
+// The film hand-off: fetches a title's film record, writes the module-level film values and
+// opens the details screen with them. The result screen hands off the chosen title, the
+// favourites screen a stored one.
 #include "imdb.h"
 
 namespace imdb {
@@ -44,10 +45,7 @@ py::Ref chosen_id(const py::Ref& self) {
 
 }  // namespace
 
-py::Ref ParsirajPodatke(py::Call& c) {
-    py::Ref self = c[0];
-    py::Ref id = chosen_id(self);
-    if (!id) return py::None();
+bool hand_off_film(const py::Call& c, const py::Ref& session, const py::Ref& id, TitleFailure on_failure) {
     c.set_global("imdbID", id);
 
     py::Ref record;
@@ -57,10 +55,17 @@ py::Ref ParsirajPodatke(py::Call& c) {
         c.set_global("odgovor", record.call("response"));
     });
     if (!answered) c.set_global("odgovor", py::str("False"));
-    if (c.global("odgovor").str() != "True") return py::None();
+    if (c.global("odgovor").str() != "True") return false;
 
-    c.set_global("mTitle", text_of(record.call("title")));
-    c.set_global("mCover", text_of(record.call("poster")));
+    // A found film without a title or a poster cannot be shown: the hand-off ends there.
+    try {
+        c.set_global("mTitle", text_of(record.call("title")));
+        c.set_global("mCover", text_of(record.call("poster")));
+    } catch (const py::Error& e) {
+        if (on_failure == TitleFailure::reaches_host || !hostkit::is_ordinary(e)) throw;
+        console({py::str(" - the film record of "), id, py::str(" gives no title or poster: "), hostkit::error_text(e)});
+        return false;
+    }
     for (const FilmValue& v : kGuarded) {
         py::Ref value = py::str(v.fallback);
         hostkit::ignore_errors([&] { value = text_of(record.call(v.accessor)); });
@@ -69,7 +74,15 @@ py::Ref ParsirajPodatke(py::Call& c) {
 
     std::vector<py::Ref> args{c.global("ZELimdbMoiveInfo")};
     for (const char* name : kDetailsArguments) args.push_back(c.global(name));
-    self.attr("session").attr("open").call_with(args, {});
+    session.attr("open").call_with(args, {});
+    return true;
+}
+
+py::Ref ParsirajPodatke(py::Call& c) {
+    py::Ref self = c[0];
+    py::Ref id = chosen_id(self);
+    if (!id) return py::None();
+    if (!hand_off_film(c, self.attr("session"), id, TitleFailure::reaches_host)) return py::None();
     if (starts_with(self.attr("imdbTT"), "tt")) self.call("close");
     return py::None();
 }

@@ -37,6 +37,15 @@ void add_result_screen_methods(py::ClassBuilder& cls);     // ZELimdbConfirmMovi
 py::Ref dohvatiPretragu(py::Call& c);
 // The film hand-off of the result screen (film_handoff.cpp).
 py::Ref ParsirajPodatke(py::Call& c);
+// The hand-off itself, shared with the favourites screen: writes imdbID (the id) and odgovor,
+// and when the film record answers "True" the film values, then opens the details screen
+// through `session`. Returns whether it opened. A record that has no title or poster ends the
+// hand-off: the error reaches the caller, or ends as one console line.
+enum class TitleFailure { reaches_host, console_line };
+bool hand_off_film(const py::Call& c, const py::Ref& session, const py::Ref& id, TitleFailure on_failure);
+// gotoEPGlist of the result and favourites screens: a new guide screen for the service now
+// playing, above the screen (result_screen.cpp).
+py::Ref open_guide_for_playing_service(py::Call& c);
 // searchReturn of the result and guide screens, the keyboard's callback: a typed title is
 // searched unchanged in a new result screen (result_screen.cpp).
 py::Ref search_typed_title(py::Call& c);

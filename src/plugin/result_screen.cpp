@@ -59,14 +59,6 @@ py::Ref searchIMDB(py::Call& c) {
     return py::None();
 }
 
-py::Ref gotoEPGlist(py::Call& c) {
-    py::Ref self = c[0];
-    py::Ref session = self.attr("session");
-    py::Ref ref = session.attr("nav").call("getCurrentlyPlayingServiceReference");
-    session.call("open", c.global("ZELimdbMain"), ref);
-    return py::None();
-}
-
 py::Ref izlaz(py::Call& c) {
     c[0].call("close");
     return py::None();
@@ -89,7 +81,7 @@ const hostkit::MethodRow kMethods[] = {
     {"layoutFinished", "self", layoutFinished},
     {"searchIMDB", "self", searchIMDB},
     {"searchReturn", "self, name", search_typed_title},
-    {"gotoEPGlist", "self", gotoEPGlist},
+    {"gotoEPGlist", "self", open_guide_for_playing_service},
     {"izlaz", "self", izlaz},
     {"fake", "self", fake},
     {"Parsiraj", "self", Parsiraj},
@@ -103,6 +95,13 @@ py::Ref search_typed_title(py::Call& c) {
     if (name.is_none() || name == "") return py::None();
     c.global("tuplesubstrings").set_attr("value", name);
     self.attr("session").call("openWithCallback", self.attr("fake"), c.global("ZELimdbConfirmMovie"));
+    return py::None();
+}
+
+py::Ref open_guide_for_playing_service(py::Call& c) {
+    py::Ref session = c[0].attr("session");
+    py::Ref ref = session.attr("nav").call("getCurrentlyPlayingServiceReference");
+    session.call("open", c.global("ZELimdbMain"), ref);
     return py::None();
 }
 

@@ -1,6 +1,8 @@
 """The details screen's tests run in a child interpreter in a private mount namespace: its
-loading empties and re-creates the fixed folder /tmp/zelimdb, and its fallback pictures lie in
-the plug-in's fixed folder. One child runs every scenario of a test file.
+loading empties and re-creates the fixed folder /tmp/zelimdb, its fallback pictures lie in
+the plug-in's fixed folder, and "Add to Fav" writes the favourites file in the fixed folder
+/etc/enigma2 (an empty folder of the run's own there; scenarios may mount over it, as root of
+the namespace). One child runs every scenario of a test file.
 
 In the test file, each `scenario_<name>(s)` function runs in the child, with a fresh host, and
 returns what it saw as JSON data (`printed` is added: the plug-in's console lines); `scenarios(__file__, tmp_path_factory)` (from a module-scoped
@@ -26,6 +28,7 @@ from support.modules import STANDIN_PATH
 
 PLUGIN_FOLDER = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL"
 TEMP = "/tmp/zelimdb"
+SETTINGS_FOLDER = "/etc/enigma2"
 MARK = "SCENARIOS:"
 
 # A film as the title search's hand-off writes it.
@@ -43,12 +46,16 @@ def scenarios(test_file, tmp_path_factory, timeout=240):
     work = tmp_path_factory.mktemp("details")
     anchor = work / "anchor"
     anchor.write_text("")
-    # The plug-in's folder first: the overlay laid over /tmp (any bind below it makes one) is
-    # no place for the upper folders of later overlays.
+    # The plug-in's and the settings folder first: the overlay laid over /tmp (any bind below it
+    # makes one) is no place for the upper folders of later overlays.
     (work / "plugin").mkdir()
     (work / "temp").mkdir()
+    (work / "etc").mkdir()
+    (work / "enigma2").mkdir()
     setup = children.isolation_script({PLUGIN_FOLDER: str(STANDIN_PATH / "Plugins" / "Extensions" / "IMDbZEL")},
                                       work / "plugin")
+    # The favourites file lies in the host's fixed settings folder: an empty one of the run's own.
+    setup += children.isolation_script({SETTINGS_FOLDER: str(work / "enigma2")}, work / "etc")
     setup += children.isolation_script({"/tmp/.zelimdb-test-anchor": str(anchor), TEMP: None}, work / "temp")
     code = "from support.details_screen import child_main\nchild_main(%r)\n" % str(test_file)
     proc = children.run_in_namespace(work, setup, code, timeout=timeout)
