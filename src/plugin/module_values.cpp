@@ -17,6 +17,8 @@ const char* const kImdbGraphQL = "https://api.graphql.imdb.com/";
 const char* const kImdbOrigin = "https://www.imdb.com";
 const char* const kTmdbApi = "https://api.themoviedb.org/3/";
 const char* const kTmdbPictures = "http://image.tmdb.org";
+// The IMDb web site of the person pages that the person screen names (shown, never fetched).
+const char* const kImdbPersonSite = "http://www.imdb.com";
 
 // First line of the version file, as the runtime's line cache gives it, without its line end
 // (it goes into window titles); "" when the file cannot be read.
@@ -66,7 +68,8 @@ void make_module_values(const py::Ref& g) {
         .attr("reqTMDB", py::str(kTmdbApi))
         .attr("IMDB_GRAPHQL_URL", py::str(kImdbGraphQL))
         .attr("IMDB_ORIGIN", py::str(kImdbOrigin))
-        .attr("TMDB_PICTURES", py::str(kTmdbPictures));
+        .attr("TMDB_PICTURES", py::str(kTmdbPictures))
+        .attr("IMDB_PERSON_SITE", py::str(kImdbPersonSite));
     // Bounds of the title search, read when it runs: the whole request's time limit in seconds,
     // and the largest answer in bytes (a suggestion list is a few kilobytes).
     m.attr("SEARCH_TIMEOUT", py::integer(10)).attr("SEARCH_MAX_BYTES", py::integer(4 * 1024 * 1024));
