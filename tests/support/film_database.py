@@ -6,6 +6,9 @@ FilmDatabase answers by path and query as the service does, from the data a test
   found    IMDb id -> the series' id                         find/<imdb>?external_source=imdb_id
   series   series id (text) -> {"created_by": [...], "backdrops": [...]}   tv/<id>, tv/<id>/images
   people   name -> {"id": ..., "profile_path": ...}          search/person?query=<name>
+  persons  person id (text) -> the person record             person/<id>
+  credits  person id (text) -> {"cast": [...], "crew": [...]} person/<id>/movie_credits
+  images   person id (text) -> [{"file_path": ...}, ...]     person/<id>/images
   answers  path -> (status, headers, body) or a function of the request, in place of the above
            (error statuses, bodies that are no JSON, a slow answer, one past the size limit)
 Unknown films, series and paths get 404 with the service's error body; a name without a person
@@ -54,6 +57,7 @@ class FilmDatabase:
 
     def reset(self):
         self.movies, self.found, self.series, self.people, self.answers = {}, {}, {}, {}, {}
+        self.persons, self.credits, self.images = {}, {}, {}
         self.server.seen.clear()
 
     @property
@@ -81,6 +85,13 @@ class FilmDatabase:
                 return json_answer({"id": int(m.group(1)), "backdrops": show.get("backdrops", [])})
             body = {"id": int(m.group(1)), "created_by": show.get("created_by", []), "videos": {"results": []}}
             return json_answer(body)
+        m = re.fullmatch(r"/3/person/([^/]+)(/movie_credits|/images)?", seen.path)
+        if m and m.group(2) is None and m.group(1) in self.persons:
+            return json_answer(dict({"id": int(m.group(1))}, **self.persons[m.group(1)]))
+        if m and m.group(2) == "/movie_credits" and m.group(1) in self.credits:
+            return json_answer(dict({"id": int(m.group(1))}, **self.credits[m.group(1)]))
+        if m and m.group(2) == "/images" and m.group(1) in self.images:
+            return json_answer({"id": int(m.group(1)), "profiles": self.images[m.group(1)]})
         if seen.path == "/3/search/person":
             person = self.people.get(seen.query.get("query", ""))
             return json_answer({"page": 1, "results": [person] if person else [], "total_results": int(bool(person))})
