@@ -1,6 +1,7 @@
 """The C++ layer over the stable C API, through its test module."""
 import gc
 import inspect
+import re
 import subprocess
 import sys
 import threading
@@ -76,7 +77,10 @@ def test_parameter_lists_bind_and_show_like_python(signature):
         except TypeError as e:
             with pytest.raises(TypeError) as err:
                 made(*args, **kwargs)
-            assert str(err.value).split("() ", 1)[1] == str(e).split("() ", 1)[1], (args, kwargs)
+            # Python 3.13 adds a spelling suggestion to an unknown keyword; the layer names the
+            # keyword as every version does.
+            python_words = re.sub(r"\. Did you mean '\w+'\?$", "", str(e).split("() ", 1)[1])
+            assert str(err.value).split("() ", 1)[1] == python_words, (args, kwargs)
         else:
             assert made(*args, **kwargs) == expected, (args, kwargs)
 
