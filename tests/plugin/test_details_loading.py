@@ -3,6 +3,7 @@ poster, the film-database id of a film and of a series (and a series' creator), 
 and the backdrop, at their sizes in the fixed folder, and every failure road. The scenarios run
 in one isolated child (support.details_screen); the tests check what each saw."""
 import os
+import threading
 import time
 
 import pytest
@@ -49,7 +50,8 @@ def scenario_film(s):
     film(s)
     cover = s.pics.add("/posters/nt.jpg", (1000, 1500))
     s.trailers.TRAILERS["tt0000001"] = "http://trailers/nt.mp4"
-    s.trailers.DELAY = 0.5
+    # The trailer service answers only once the loading has been seen, however slow the machine.
+    s.trailers.GATE = threading.Event()
     os.makedirs("/tmp/zelimdb", exist_ok=True)
     open("/tmp/zelimdb/leftover.jpg", "wb").write(b"old")
     screen = s.open(mCover=cover, mDirector="Dora Rector, Second Director")
@@ -57,6 +59,7 @@ def scenario_film(s):
     popup = screen.cacheDialog
     first = {"messages": popup.shown_messages[:], "red": popup.red_flags[:], "shown": popup.Shown,
              "thread_daemon": screen.t.daemon}
+    s.trailers.GATE.set()
     s.settle(screen)
     return dict(loaded, first=first, trailer_url=screen.trailer_url, shown_after=popup.Shown,
                 asked=list(s.trailers.asked), threads=list(s.trailers.threads))

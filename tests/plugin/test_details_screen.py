@@ -1,6 +1,8 @@
 """The details screen's keys: the selection frame over two rows of five positions, the film's
 functions and the person opener, the credit, exit and "leavePlayer", the title search, and the
 screen's own copy of its film. Scenarios run in one isolated child (support.details_screen)."""
+import threading
+
 import pytest
 
 from support.details_screen import scenarios
@@ -97,11 +99,13 @@ def scenario_director_without_id(s):
 
 
 def scenario_exit_keys(s):
-    s.trailers.DELAY = 0.3
+    s.trailers.GATE = threading.Event()           # the trailer service answers when let
     screen = s.open()
     out = {"shown_while_loading": screen.cacheDialog.Shown}
     s.host.press("cancel")                     # hides the wait pop-up only
     out["after_first_cancel"] = [screen.cacheDialog.Shown, s.host.current is screen]
+    s.trailers.GATE.set()
+    s.host.run_until(lambda: "tt0000001" in s.trailers.finished, timeout=10)
     s.host.run(0.5)
     s.host.keys("up", "ok")                   # the "Sorry" pop-up (no people were found)
     out["sorry_shown"] = screen.cacheDialog.Shown
@@ -111,7 +115,7 @@ def scenario_exit_keys(s):
     s.host.run_pending()
     out["closed"] = not screen.__dict__
     # "leavePlayer" closes at once, also while the wait pop-up is shown.
-    s.trailers.DELAY = 0.3
+    s.trailers.GATE = threading.Event()
     second = s.open()
     popup = second.cacheDialog
     out["leave_while_shown"] = popup.Shown
@@ -120,7 +124,9 @@ def scenario_exit_keys(s):
     out["left"] = not second.__dict__
     # The pop-up went with the screen, and the late trailer result reaches nothing.
     out["popup_deleted"] = not popup.__dict__
-    s.host.run(0.6)
+    s.trailers.GATE.set()
+    s.host.run_until(lambda: len(s.trailers.finished) == 2, timeout=10)
+    s.host.run(0.3)
     out["dialogs_left"] = [type(d).__name__ for d in s.standin.dialogs(s.host.session)]
     return out
 

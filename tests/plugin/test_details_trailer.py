@@ -2,6 +2,7 @@
 and the wait pop-up stopped on the interface thread), played in the makers' player or, without
 that package, in the module's own player. Scenarios run in one isolated child."""
 import sys
+import threading
 import time
 
 import pytest
@@ -49,12 +50,13 @@ def start(s, screen):
 
 def scenario_slow_lookup_then_the_makers_player(s):
     player = makers_player(True)
-    s.trailers.DELAY = 3.0
+    s.trailers.GATE = threading.Event()               # the lookup answers only when let
     s.trailers.TRAILERS["tt0000001"] = URL
     screen = s.open()
     out = {"lookup_done_after_loading": list(s.trailers.finished)}
     start(s, screen)                                  # before the lookup has delivered
     out["early"] = [popups(screen)[-1], screen.timer1.isActive(), type(s.host.current).__name__]
+    s.trailers.GATE.set()
     while not s.trailers.finished:                    # the worker ends; the interface thread has not run
         time.sleep(0.02)
     time.sleep(0.1)

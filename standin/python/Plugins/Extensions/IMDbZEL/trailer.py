@@ -2,7 +2,8 @@
 trailer's address; `_get_imdb_trailer(imdbID)` answers from it ("" when unknown). An exception
 instance as the value is raised instead. `asked` lists the ids looked up, in order, and
 `threads` the name of the thread each lookup ran on; each lookup first waits `DELAY` seconds
-(a slow trailer service), and `finished` lists the ids whose lookup has returned or raised."""
+(a slow trailer service) and, when `GATE` is an event, until it is set (a service that answers
+only when the test lets it), and `finished` lists the ids whose lookup has returned or raised."""
 import threading
 import time
 
@@ -11,6 +12,7 @@ asked = []
 threads = []
 finished = []
 DELAY = 0.0
+GATE = None
 
 
 def _get_imdb_trailer(imdbID):
@@ -19,6 +21,8 @@ def _get_imdb_trailer(imdbID):
     try:
         if DELAY:
             time.sleep(DELAY)
+        if GATE is not None:
+            GATE.wait()
         value = TRAILERS.get(imdbID, "")
         if isinstance(value, BaseException):
             raise value
@@ -28,8 +32,9 @@ def _get_imdb_trailer(imdbID):
 
 
 def reset():
-    global DELAY
+    global DELAY, GATE
     DELAY = 0.0
+    GATE = None
     TRAILERS.clear()
     del asked[:]
     del threads[:]
