@@ -59,20 +59,37 @@ std::string quoted_list(const std::vector<std::string>& names) {
 }
 
 // Binds call arguments to the parameter layout of the function the way Python does, with
-// Python's checks in Python's order and its messages.
-std::vector<Ref> bind_arguments(FunctionObject* f, PyObject* args, PyObject* kwargs) {
+// Python's checks in Python's order and its messages. `argv` holds the `nargs` positional
+// arguments (borrowed); the bound values go into `bound`, which has one empty slot per
+// parameter (positional, keyword-only, *args, **kwargs).
+void bind_arguments(FunctionObject* f, PyObject* const* argv, Py_ssize_t nargs, PyObject* kwargs, Ref* bound) {
     const Py_ssize_t npos = f->argcount;
     const Py_ssize_t nkwo = f->kwonlycount;
-    const Py_ssize_t nargs = PyTuple_Size(args);
-    std::vector<Ref> bound(static_cast<size_t>(npos + nkwo + f->varargs + f->varkw));
+    const Py_ssize_t ndef = f->defaults ? PyTuple_Size(f->defaults) : 0;
+    const bool has_keywords = kwargs && PyDict_Size(kwargs) > 0;
 
-    for (Py_ssize_t i = 0; i < nargs && i < npos; ++i) bound[i] = Ref::borrow(PyTuple_GetItem(args, i));
-    if (f->varargs)
-        bound[npos + nkwo] = nargs > npos ? Ref::steal(PyTuple_GetSlice(args, npos, nargs)) : tuple({});
+    for (Py_ssize_t i = 0; i < nargs && i < npos; ++i) bound[i] = Ref::borrow(argv[i]);
+    // The common call: positional arguments only, each parameter given or defaulted.
+    if (!has_keywords && nkwo == 0 && !f->varargs && !f->varkw && nargs <= npos && nargs >= npos - ndef) {
+        for (Py_ssize_t i = nargs; i < npos; ++i) bound[i] = Ref::borrow(PyTuple_GetItem(f->defaults, i - (npos - ndef)));
+        return;
+    }
+    if (f->varargs) {
+        if (nargs > npos) {
+            Ref rest = Ref::steal(PyTuple_New(nargs - npos));
+            for (Py_ssize_t i = npos; i < nargs; ++i) {
+                Py_INCREF(argv[i]);
+                PyTuple_SetItem(rest.get(), i - npos, argv[i]);
+            }
+            bound[npos + nkwo] = rest;
+        } else {
+            bound[npos + nkwo] = tuple({});
+        }
+    }
 
     Ref extra;
     if (f->varkw) extra = dict();
-    if (kwargs && PyDict_Size(kwargs) > 0) {
+    if (has_keywords) {
         PyObject *key, *value;
         Py_ssize_t pos = 0;
         while (PyDict_Next(kwargs, &pos, &key, &value)) {
@@ -98,7 +115,6 @@ std::vector<Ref> bind_arguments(FunctionObject* f, PyObject* args, PyObject* kwa
     }
     if (f->varkw) bound[npos + nkwo + f->varargs] = extra;
 
-    const Py_ssize_t ndef = f->defaults ? PyTuple_Size(f->defaults) : 0;
     if (nargs > npos && !f->varargs) {
         Py_ssize_t kwonly_given = 0;
         for (Py_ssize_t i = npos; i < npos + nkwo; ++i) kwonly_given += bound[i] ? 1 : 0;
@@ -139,20 +155,44 @@ std::vector<Ref> bind_arguments(FunctionObject* f, PyObject* args, PyObject* kwa
     if (!missing.empty())
         type_error(f, "missing " + plural(static_cast<Py_ssize_t>(missing.size()), "required keyword-only argument") +
                           ": " + quoted_list(missing));
-    return bound;
+}
+
+size_t bound_count(FunctionObject* f) {
+    return static_cast<size_t>(f->argcount + f->kwonlycount + f->varargs + f->varkw);
+}
+
+// Runs the body on arguments given as an array (borrowed), the way a call from Python does.
+Ref run_body(FunctionObject* f, PyObject* const* argv, Py_ssize_t nargs, PyObject* kwargs) {
+    Call c(bound_count(f), Ref::borrow(f->globals), Ref::borrow(f->varnames));
+    bind_arguments(f, argv, nargs, kwargs, c.data());
+    Ref r = (*f->body)(c);
+    return r ? r : None();
 }
 
 PyObject* fn_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guard([&]() -> PyObject* {
         FunctionObject* f = as_fn(self);
-        Call c(bind_arguments(f, args, kwargs), Ref::borrow(f->globals), Ref::borrow(f->varnames));
-        Ref r = (*f->body)(c);
-        return r ? r.release() : None().release();
+        const Py_ssize_t nargs = PyTuple_Size(args);
+        constexpr Py_ssize_t kOnStack = 8;
+        PyObject* on_stack[kOnStack];
+        std::vector<PyObject*> on_heap;
+        PyObject** argv = on_stack;
+        if (nargs > kOnStack) {
+            on_heap.resize(static_cast<size_t>(nargs));
+            argv = on_heap.data();
+        }
+        for (Py_ssize_t i = 0; i < nargs; ++i) argv[i] = PyTuple_GetItem(args, i);  // the tuple keeps them
+        return run_body(f, argv, nargs, kwargs).release();
     });
 }
 
+// The last function of ours looked up on a class (not on an instance): lets call_cxx_method
+// tell a method found as itself from one handed out by a wrapper (a staticmethod).
+PyObject* last_class_lookup = nullptr;
+
 PyObject* fn_descr_get(PyObject* self, PyObject* obj, PyObject*) {
     if (!obj || obj == Py_None) {
+        last_class_lookup = self;
         Py_INCREF(self);
         return self;
     }
@@ -601,6 +641,48 @@ std::string mangle(const std::string& class_name, const std::string& name) {
     return "_" + class_name.substr(i) + name;
 }
 
+bool detail::call_cxx_method(PyObject* self, PyObject* name, const Ref* args, size_t n, Ref& result) {
+    // Only where Python's attribute lookup is the generic one, on a class whose metaclass is
+    // `type`: then nothing but the class's attributes and the instance's dict decide, and
+    // looking at them runs no code of the program.
+    PyTypeObject* tp = Py_TYPE(self);
+    if (!function_type || PyType_GetSlot(tp, Py_tp_getattro) != reinterpret_cast<void*>(PyObject_GenericGetAttr) ||
+        Py_TYPE(reinterpret_cast<PyObject*>(tp)) != &PyType_Type)
+        return false;
+    // The class attribute, found along the method resolution order: a function of ours there
+    // gives itself through its own __get__ (a wrapper such as staticmethod hands it out without
+    // that). Anything else is called the usual way.
+    last_class_lookup = nullptr;
+    Ref found = Ref::steal_or_null(PyObject_GetAttr(reinterpret_cast<PyObject*>(tp), name));
+    if (!found) {
+        PyErr_Clear();
+        return false;
+    }
+    if (Py_TYPE(found.get()) != function_type || found.get() != last_class_lookup) return false;
+    // An instance attribute of that name comes before a method (ours is no data descriptor).
+    PyObject* instance_dict = PyObject_GenericGetDict(self, nullptr);
+    if (!instance_dict) {
+        PyErr_Clear();
+        return false;
+    }
+    const bool shadowed = PyDict_GetItem(instance_dict, name) != nullptr;
+    Py_DECREF(instance_dict);
+    if (shadowed) return false;
+
+    if (n > 6) return false;
+    FunctionObject* f = as_fn(found.get());
+    PyObject* argv[1 + 6];
+    argv[0] = self;
+    for (size_t i = 0; i < n; ++i) argv[i + 1] = args[i].get();
+    // As a call through Python: counted against the recursion limit, and C++ errors turned
+    // into the Python error they stand for.
+    if (Py_EnterRecursiveCall(" while calling a Python object")) throw_pending();
+    PyObject* r = guard([&]() -> PyObject* { return run_body(f, argv, static_cast<Py_ssize_t>(n + 1), nullptr).release(); });
+    Py_LeaveRecursiveCall();
+    result = Ref::steal(r);
+    return true;
+}
+
 ModuleBuilder::ModuleBuilder(const Ref& module_or_globals)
     : globals_(module_or_globals.is_dict() ? module_or_globals : module_or_globals.attr("__dict__")) {}
 
@@ -619,6 +701,7 @@ ClassBuilder::ClassBuilder(Ref globals, std::string name, std::vector<Ref> bases
 
 ClassBuilder& ClassBuilder::def(const std::string& name, const std::string& signature, Body body) {
     std::string stored = mangle(name_, name);
+    detail::note_method_name(detail::name(stored.c_str()));
     ns_.emplace_back(stored, py::def(globals_, name, signature, std::move(body), name_ + "." + name));
     return *this;
 }

@@ -41,6 +41,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -74,6 +75,15 @@ using if_integer = std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<std
 struct CallArgs;
 // The interned str of a name (attribute, item key, method, global), made once per name.
 Ref name(const char* text);
+// The same for a method call, telling also whether a C++ method of a class made with
+// ClassBuilder has that name (then the call may skip the round trip through Python).
+Ref name_for_call(const char* text, bool& method);
+// Records the (interned) name of a C++ method of a class.
+void note_method_name(const Ref& name);
+// Calls self.<name>(*args) straight into the C++ body when self's attribute of that name is the
+// C++ method of its class (not overridden in a subclass or on the instance, no custom attribute
+// lookup): the same as the call through Python. False when it is not so (nothing was called).
+bool call_cxx_method(PyObject* self, PyObject* name, const Ref* args, size_t n, Ref& result);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
@@ -540,14 +550,19 @@ Ref read_file(const Ref& path, const char* mode = "r");
 class Call {
 public:
     // `names` is a tuple of the parameter names in the same order (null: access by index only).
-    Call(std::vector<Ref> args, Ref globals, Ref names = Ref())
-        : args_(std::move(args)), globals_(std::move(globals)), names_(std::move(names)) {}
-    Ref& operator[](size_t i) { return args_.at(i); }
-    const Ref& operator[](size_t i) const { return args_.at(i); }
+    Call(std::vector<Ref> args, Ref globals, Ref names = Ref());
+    // `n` empty arguments, filled in place by the caller (the layer's own binder): up to
+    // kInlineArguments of them are kept in the object itself, with no allocation.
+    Call(size_t n, Ref globals, Ref names);
+    Call(const Call& o);
+    Call& operator=(const Call& o);
+    Ref& operator[](size_t i) { return at(i); }
+    const Ref& operator[](size_t i) const { return const_cast<Call*>(this)->at(i); }
     // The argument bound to the parameter of that name: c.arg("path"), c.arg("kwargs").
     // TypeError when the signature has no such parameter.
     const Ref& arg(const char* name) const;
-    size_t size() const { return args_.size(); }
+    size_t size() const { return size_; }
+    Ref* data() { return data_; }
     const Ref& globals() const { return globals_; }
     // Module-level name, then builtins; NameError like Python when neither has it.
     Ref global(const char* name) const;
@@ -559,8 +574,18 @@ public:
     Ref global_or(const char* name, const Ref& fallback) const;
     void set_global(const char* name, const Ref& v) const;
 
+    static constexpr size_t kInlineArguments = 8;
+
 private:
-    std::vector<Ref> args_;
+    Ref& at(size_t i) {
+        if (i >= size_) throw std::out_of_range("Call: no argument " + std::to_string(i));
+        return data_[i];
+    }
+    void take(const Call& o);
+    std::array<Ref, kInlineArguments> inline_;
+    std::vector<Ref> heap_;
+    Ref* data_ = nullptr;
+    size_t size_ = 0;
     Ref globals_;
     Ref names_;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace py {
 
@@ -58,40 +59,82 @@ struct NameSlot {
     const char* key = nullptr;
     std::string text;
     PyObject* value = nullptr;
+    unsigned generation = 0;  // of the method names when `method` was last worked out
+    bool method = false;      // a C++ method of some class has this name
 };
-constexpr size_t kNameSlots = 4096;
-NameSlot name_slots[kNameSlots];
+constexpr unsigned kNameBits = 12;
+constexpr size_t kNameSlots = size_t{1} << kNameBits;
+// One more than the slots an address can hash to: each address may use its slot and the next.
+NameSlot name_slots[kNameSlots + 1];
+
+// The names of the C++ methods of classes made with ClassBuilder (interned strs, kept alive),
+// and a count of their changes, so that the name table knows when its flags are stale.
+std::unordered_set<PyObject*> method_names;
+unsigned method_generation = 1;
 
 // The builtins hasattr and getattr: they answer through Python's own lookup, which builds no
 // AttributeError for plain objects (no __getattr__), and behaves as Python's for every kind.
 PyObject* builtin_hasattr = nullptr;
 PyObject* builtin_getattr = nullptr;
 PyObject* missing_marker = nullptr;  // getattr's default when the caller gave none
-}  // namespace
+
+bool is_method_name(PyObject* name) {
+    return method_names.count(name) != 0;
+}
 
 // Two neighbouring slots per address (the one found last moves to the first), so that two
 // names whose addresses meet in one slot do not push each other out at every call.
-Ref detail::name(const char* text) {
+NameSlot* find_name(const char* text) {
     if (!text) raise(PyExc_SystemError, "null name");
-    const uint64_t h = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull) >> 52;
-    NameSlot* first = &name_slots[h % (kNameSlots - 1)];
+    const size_t h = static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) *
+                                          0x9E3779B97F4A7C15ull) >> (64 - kNameBits));
+    NameSlot* first = &name_slots[h];
+    if (first->key == text && std::strcmp(first->text.c_str(), text) == 0) return first;
     NameSlot* second = first + 1;
-    for (NameSlot* slot : {first, second}) {
-        if (slot->key == text && slot->value && std::strcmp(slot->text.c_str(), text) == 0) return Ref::borrow(slot->value);
-    }
+    if (second->key == text && std::strcmp(second->text.c_str(), text) == 0) return second;
     PyObject* made = PyUnicode_InternFromString(text);
-    if (!made) {
-        // Not UTF-8: made as str() makes texts, and not kept.
-        PyErr_Clear();
-        return py::str(text);
-    }
+    if (!made) return nullptr;
     PyObject* old = second->value;
     *second = std::move(*first);
     first->key = text;
     first->text = text;
     first->value = made;
+    first->generation = 0;
     if (old) detail::decref(old);
-    return Ref::borrow(made);
+    return first;
+}
+}  // namespace
+
+Ref detail::name(const char* text) {
+    NameSlot* slot = find_name(text);
+    if (!slot) {
+        // Not UTF-8: made as str() makes texts, and not kept.
+        PyErr_Clear();
+        return py::str(text);
+    }
+    return Ref::borrow_or_null(slot->value);
+}
+
+Ref detail::name_for_call(const char* text, bool& method) {
+    NameSlot* slot = find_name(text);
+    if (!slot) {
+        PyErr_Clear();
+        method = false;
+        return py::str(text);
+    }
+    if (slot->generation != method_generation) {
+        slot->method = is_method_name(slot->value);
+        slot->generation = method_generation;
+    }
+    method = slot->method;
+    return Ref::borrow_or_null(slot->value);
+}
+
+void detail::note_method_name(const Ref& name) {
+    // An interned str: the same text always comes as this one object while it is kept here.
+    if (!method_names.insert(name.get()).second) return;
+    Py_INCREF(name.get());
+    ++method_generation;
 }
 
 static void find_attr_builtins() {
@@ -265,8 +308,13 @@ Ref Ref::call_positional(const Ref* args, size_t n) const {
 Ref Ref::call_method_positional(const char* method, const Ref* args, size_t n) const {
     check_arguments(args, n);
     if (n > kDirectArguments) return attr(method).call_positional(args, n);
-    Ref m = detail::name(method);
+    bool cxx_method = false;
+    Ref m = detail::name_for_call(method, cxx_method);
     PyObject* nm = m.get();
+    if (cxx_method) {
+        Ref result;
+        if (detail::call_cxx_method(p_, nm, args, n, result)) return result;
+    }
     auto a = [&](size_t i) { return args[i].get(); };
     switch (n) {
         case 0: return steal(PyObject_CallMethodObjArgs(p_, nm, nullptr));
@@ -686,6 +734,48 @@ void detail::close_quietly(const Ref& obj) {
 }
 
 // ------------------------------------------------------------------------------------ Call
+Call::Call(std::vector<Ref> args, Ref globals, Ref names) : globals_(std::move(globals)), names_(std::move(names)) {
+    size_ = args.size();
+    if (size_ <= kInlineArguments) {
+        std::move(args.begin(), args.end(), inline_.begin());
+        data_ = inline_.data();
+    } else {
+        heap_ = std::move(args);
+        data_ = heap_.data();
+    }
+}
+
+Call::Call(size_t n, Ref globals, Ref names) : size_(n), globals_(std::move(globals)), names_(std::move(names)) {
+    if (n <= kInlineArguments) {
+        data_ = inline_.data();
+    } else {
+        heap_.resize(n);
+        data_ = heap_.data();
+    }
+}
+
+void Call::take(const Call& o) {
+    size_ = o.size_;
+    if (size_ <= kInlineArguments) {
+        heap_.clear();
+        std::copy(o.data_, o.data_ + size_, inline_.begin());
+        std::fill(inline_.begin() + static_cast<std::ptrdiff_t>(size_), inline_.end(), Ref());
+        data_ = inline_.data();
+    } else {
+        heap_.assign(o.data_, o.data_ + size_);
+        data_ = heap_.data();
+    }
+    globals_ = o.globals_;
+    names_ = o.names_;
+}
+
+Call::Call(const Call& o) { take(o); }
+
+Call& Call::operator=(const Call& o) {
+    if (this != &o) take(o);
+    return *this;
+}
+
 Ref Call::global(const char* name) const {
     Ref v = find_global(name);
     return v ? v : builtin(name);
@@ -702,10 +792,10 @@ Ref Call::global_or(const char* name, const Ref& fallback) const {
 
 const Ref& Call::arg(const char* name) const {
     if (names_) {
-        const size_t n = std::min(static_cast<size_t>(PyTuple_Size(names_.get())), args_.size());
+        const size_t n = std::min(static_cast<size_t>(PyTuple_Size(names_.get())), size_);
         for (size_t i = 0; i < n; ++i) {
             if (PyUnicode_CompareWithASCIIString(PyTuple_GetItem(names_.get(), static_cast<ssize_t>(i)), name) == 0)
-                return args_[i];
+                return data_[i];
         }
     }
     raise(PyExc_TypeError, std::string("no parameter named '") + name + "'");

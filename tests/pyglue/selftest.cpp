@@ -263,6 +263,10 @@ void setup(const py::Ref& module) {
     });
     cls.def("read_global", "self, name", [](py::Call& c) { return c.global(c[1].as_text().c_str()); });
     cls.staticmethod("twice", "x", [](py::Call& c) { return py::integer(c[0].as_long() * 2); });
+    // Methods calling methods of the same object through the layer.
+    cls.def("add_via", "self, n", [](py::Call& c) { return c[0].call("add", c[1]); });
+    cls.def("twice_via", "self, n", [](py::Call& c) { return c[0].call("twice", c[1]); });
+    cls.def("recurse", "self", [](py::Call& c) { return c[0].call("recurse"); });
     g.set_item("Probe", cls.build());
     g.set_item("mangle", py::def(g, "mangle", "cls, name", [](py::Call& c) {
         return py::str(py::mangle(c[0].as_text(), c[1].as_text()));
