@@ -701,7 +701,7 @@ ClassBuilder::ClassBuilder(Ref globals, std::string name, std::vector<Ref> bases
 
 ClassBuilder& ClassBuilder::def(const std::string& name, const std::string& signature, Body body) {
     std::string stored = mangle(name_, name);
-    detail::note_method_name(detail::name(stored.c_str()));
+    detail::note_method_name(stored);
     ns_.emplace_back(stored, py::def(globals_, name, signature, std::move(body), name_ + "." + name));
     return *this;
 }

@@ -78,8 +78,8 @@ Ref name(const char* text);
 // The same for a method call, telling also whether a C++ method of a class made with
 // ClassBuilder has that name (then the call may skip the round trip through Python).
 Ref name_for_call(const char* text, bool& method);
-// Records the (interned) name of a C++ method of a class.
-void note_method_name(const Ref& name);
+// Records the name of a C++ method of a class.
+void note_method_name(const std::string& name);
 // Calls self.<name>(*args) straight into the C++ body when self's attribute of that name is the
 // C++ method of its class (not overridden in a subclass or on the instance, no custom attribute
 // lookup): the same as the call through Python. False when it is not so (nothing was called).

@@ -67,9 +67,9 @@ constexpr size_t kNameSlots = size_t{1} << kNameBits;
 // One more than the slots an address can hash to: each address may use its slot and the next.
 NameSlot name_slots[kNameSlots + 1];
 
-// The names of the C++ methods of classes made with ClassBuilder (interned strs, kept alive),
-// and a count of their changes, so that the name table knows when its flags are stale.
-std::unordered_set<PyObject*> method_names;
+// The names of the C++ methods of classes made with ClassBuilder, and a count of their changes,
+// so that the name table knows when its flags are stale.
+std::unordered_set<std::string> method_names;
 unsigned method_generation = 1;
 
 // The builtins hasattr and getattr: they answer through Python's own lookup, which builds no
@@ -78,9 +78,7 @@ PyObject* builtin_hasattr = nullptr;
 PyObject* builtin_getattr = nullptr;
 PyObject* missing_marker = nullptr;  // getattr's default when the caller gave none
 
-bool is_method_name(PyObject* name) {
-    return method_names.count(name) != 0;
-}
+bool is_method_name(const std::string& name) { return method_names.count(name) != 0; }
 
 // Two neighbouring slots per address (the one found last moves to the first), so that two
 // names whose addresses meet in one slot do not push each other out at every call.
@@ -123,18 +121,15 @@ Ref detail::name_for_call(const char* text, bool& method) {
         return py::str(text);
     }
     if (slot->generation != method_generation) {
-        slot->method = is_method_name(slot->value);
+        slot->method = is_method_name(slot->text);
         slot->generation = method_generation;
     }
     method = slot->method;
     return Ref::borrow_or_null(slot->value);
 }
 
-void detail::note_method_name(const Ref& name) {
-    // An interned str: the same text always comes as this one object while it is kept here.
-    if (!method_names.insert(name.get()).second) return;
-    Py_INCREF(name.get());
-    ++method_generation;
+void detail::note_method_name(const std::string& name) {
+    if (method_names.insert(name).second) ++method_generation;
 }
 
 static void find_attr_builtins() {
@@ -631,8 +626,39 @@ Ref import(const char* name) {
     return top;
 }
 
+// "from a.b import x, y" of a module already imported, and not being imported right now, whose
+// names are all there: what the import statement ends with, without going through the import
+// machinery (which, for a package, runs its Python step for the names list). Empty when it is
+// not so: the caller then takes the whole import.
+static std::optional<std::vector<Ref>> from_loaded_module(const char* module, const std::vector<std::string>& names) {
+    Ref mod = Ref::steal_or_null(PyImport_GetModule(str(module).get()));
+    if (!mod || mod.is_none()) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    // A module whose import has not finished (another thread, or a cycle) takes the import's
+    // own way, which waits for it or reports the cycle.
+    Ref spec = mod.attr_or("__spec__", None());
+    if (!spec.is_none() && spec.attr_or("_initializing", False()).truthy()) return std::nullopt;
+    std::vector<Ref> out;
+    out.reserve(names.size());
+    for (const auto& n : names) {
+        Ref v = Ref::steal_or_null(PyObject_GetAttr(mod.get(), detail::name(n.c_str()).get()));
+        if (!v) {
+            if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw_pending();
+            PyErr_Clear();
+            return std::nullopt;  // perhaps a submodule still to import
+        }
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
 std::vector<Ref> from_import(const Ref& globals, const char* module, const std::vector<std::string>& names,
                              int level) {
+    if (level == 0) {
+        if (auto loaded = from_loaded_module(module, names)) return std::move(*loaded);
+    }
     std::vector<Ref> fl;
     for (const auto& n : names) fl.push_back(str(n));
     Ref fromlist = list(fl);
