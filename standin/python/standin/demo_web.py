@@ -313,3 +313,10 @@ _MISSING = object()
 def start():
     """Starts the sample server on a free loopback port; returns its DemoWeb."""
     return DemoWeb()
+
+
+def start_for_movie_module():
+    """The runner's --demo-web: starts the server and points the movie module at it."""
+    web = start()
+    web.point(importlib.import_module("Plugins.Extensions.IMDbZEL.plugin"))
+    return web

@@ -6,9 +6,9 @@ writes the picture to `path` in the format its file ending names (.png, .jpg, ..
 
 Each dialog is painted as its window: the window's background and its widgets in z order (layout
 order for equal z), clipped to the window; unless the layout says flags="wfNoBorder", a frame
-round it and, when it has a title, a title bar above it. Only
-widgets that are shown and that the layout places are painted: a component without a layout
-entry has no place on a receiver's screen. Labels show their text in their font size, with the
+round it and, when it has a title, a title bar above it. Only widgets that are shown and that
+the layout places are painted: a component without a layout entry has no place on a receiver's
+screen. Labels show their text in their font size, with the
 layout's halign/valign/noWrap and the colour escapes ("\\c" + 8 digits) of the text; lists show
 the page holding the cursor with the selected row marked; pictures (the pixmaps a widget was
 given, which name their file) are drawn at their size, scaled down to fit a smaller widget; a
