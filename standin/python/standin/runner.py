@@ -45,6 +45,7 @@ def main(argv=None):
     ap.add_argument("--left")
     ap.add_argument("--right")
     ap.add_argument("--module-root", default=os.environ.get("ZEL_MODULE_ROOT", os.path.join(repo, "build", "python")))
+    ap.add_argument("--demo-web", action="store_true", help="sample web answers for the movie screens")
     ap.add_argument("actions", nargs="*")
     args = ap.parse_args(argv)
     _setup_path(os.path.abspath(args.module_root))
@@ -58,6 +59,8 @@ def main(argv=None):
             fm.LeftPath.value = os.path.abspath(args.left).rstrip("/") + "/"
         if args.right:
             fm.RightPath.value = os.path.abspath(args.right).rstrip("/") + "/"
+    if args.demo_web:
+        importlib.import_module("standin.demo_web").start_for_movie_module()
     modname, _, clsname = args.screen.partition(":")
     cls = getattr(importlib.import_module(modname), clsname)
     session.open(cls)
@@ -69,12 +72,15 @@ def main(argv=None):
             yield from args.actions
             return
         for line in sys.stdin:
-            for word in line.split() if not line.startswith("wait") else [line.strip()]:
+            for word in line.split() if not line.startswith(("wait", "shot")) else [line.strip()]:
                 yield word
 
     for a in actions():
         if a == "quit":
             break
+        if a.startswith("shot"):
+            print("-- shot %s" % importlib.import_module("standin.screen_shot").draw(a[4:].strip() or "shot.png"))
+            continue
         if a.startswith("wait"):
             standin.run(float(a.split()[1]) if " " in a else 1.0)
             print("-- waited")
