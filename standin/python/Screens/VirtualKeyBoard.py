@@ -9,8 +9,8 @@ VKB_DONE_ICON, VKB_ENTER_ICON, VKB_OK_ICON, VKB_SAVE_ICON, VKB_SEARCH_ICON, VKB_
 
 class VirtualKeyBoard(Screen):
     """PLi VirtualKeyBoard: `title` is the prompt; the window title is "Virtual keyboard".
-    save/ok closes with the text, cancel with None. Tests type with setText(text) (or
-    standin's type_text) and then press "save" or "ok"."""
+    save/ok closes with the text, cancel with None. Tests (and the runner's "type") put the
+    text in with setText(text), then press "save" or "ok"."""
     skin = """<screen name="VirtualKeyBoard" position="center,center" size="1200,400" title="Virtual keyboard">
         <widget name="prompt" position="20,20" size="1160,50" font="Regular;30" />
         <widget source="text" render="Label" position="20,90" size="1160,60" font="Regular;34" />

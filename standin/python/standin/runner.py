@@ -1,15 +1,350 @@
-"""Command-line runner: opens a screen in the stand-in host and takes action names.
+"""Command-line runner: opens a screen of the modules in the stand-in host and takes actions.
 
-    python3 standin/run.py --screen Plugins.SystemPlugins.FileManagerZEL.main:ZELmain \\
-        --left /some/dir --right /other/dir [--module-root build-x/python] [down ok menu ...]
+    /usr/bin/python3 standin/run.py --left DIR --right DIR [ACTION-LINE ...]
 
-Actions come from the command line, else one or more per line on standard input ("wait 1.5"
-runs the loop for 1.5 s; "quit" ends). After each action the screen's widget texts and the shown
-overlays are printed."""
+Each ACTION-LINE on the command line is one line of input, run one after another with only
+the loop's due work between them (no real time passes, so the output is always the same).
+Without them, lines are read from standard input while the interface loop runs in real time,
+as on a receiver: a copy or a media-information run finishes and shows by itself.
+
+A line is either a command (help, wait SECONDS, type TEXT, quit) with the rest of the line as
+its argument, or action names separated by blanks (down ok menu), offered to the bound key maps
+in turn. After each action the screen on top is printed."""
 import argparse
-import importlib
 import os
+import select
+import stat
 import sys
+import time
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+DEFAULT_SCREEN = "Plugins.SystemPlugins.FileManagerZEL.main:ZELmain"
+# How often the runner looks whether the screen changed by itself while it waits for input.
+CHECK_SECONDS = 0.2
+
+
+class UsageError(Exception):
+    """Bad input: the runner prints the one line and goes on (or stops, before the start)."""
+
+
+class Leave(Exception):
+    """The runner ends (quit, end of input, the screen closed)."""
+
+
+# ---------------------------------------------------------------------------------------------
+# Options: flags, argparse settings, and what applies the value before the screen opens
+# (fn(runner, value), called when the option is given).
+# ---------------------------------------------------------------------------------------------
+
+
+def _folder(path):
+    """The absolute path of an existing, readable folder, with a "/" at the end."""
+    try:
+        st = os.stat(path)
+    except PermissionError:
+        raise UsageError("cannot read folder: %s (permission denied)" % path)
+    except (FileNotFoundError, NotADirectoryError):
+        raise UsageError("no such folder: %s" % path)
+    if not stat.S_ISDIR(st.st_mode):
+        raise UsageError("no such folder: %s (it is a file)" % path)
+    try:
+        os.listdir(path)
+    except OSError as e:
+        raise UsageError("cannot read folder: %s (%s)" % (path, e.strerror or e))
+    return os.path.abspath(path).rstrip("/") + "/"
+
+
+def _start_folder(side):
+    def apply(runner, path):
+        import importlib
+        importlib.import_module("Plugins.SystemPlugins.FileManagerZEL.settings")
+        from Components.config import config
+        getattr(config.plugins.filemanagerzel, side + "Path").value = _folder(path)
+    return apply
+
+
+def _family(runner, family):
+    runner.standin.set_family(family)
+
+
+def _demo_web(runner, _):
+    from standin import demo_web
+    demo_web.start_for_movie_module()
+
+
+OPTIONS = [
+    (("--screen",), dict(default=DEFAULT_SCREEN, metavar="MODULE:CLASS",
+                         help="the screen to open (default: the file manager); --screens lists them"), None),
+    (("--arg",), dict(action="append", default=[], metavar="NAME=VALUE",
+                      help="a constructor argument of the screen in place of its sample value"), None),
+    (("--screens",), dict(action="store_true", help="list the screens and their arguments, and stop"), None),
+    (("--left",), dict(metavar="DIR", help="the file manager's left folder"), _start_folder("Left")),
+    (("--right",), dict(metavar="DIR", help="the file manager's right folder"), _start_folder("Right")),
+    (("--family",), dict(choices=("pli", "atv"), help="the host family the stand-in plays (default pli)"), _family),
+    (("--demo-web",), dict(action="store_true", help="invented sample answers of the title search and the film "
+                                                     "database on a local server, for the movie screens"), _demo_web),
+    (("--module-root",), dict(default=os.environ.get("ZEL_MODULE_ROOT", os.path.join(REPO, "build", "python")),
+                              metavar="DIR", help="where the built modules are installed (default build/python)"),
+     None),
+]
+
+
+def parse_options(argv):
+    ap = argparse.ArgumentParser(prog="standin/run.py", description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+    for flags, settings, _ in OPTIONS:
+        ap.add_argument(*flags, **settings)
+    ap.add_argument("lines", nargs="*", metavar="ACTION-LINE",
+                    help='action names or a command, e.g. down ok "type new name" save')
+    return ap.parse_args(argv)
+
+
+# ---------------------------------------------------------------------------------------------
+# Commands: name -> (fn(runner, argument text), usage, what it does)
+# ---------------------------------------------------------------------------------------------
+
+
+def cmd_help(runner, arg):
+    runner.out(runner.help_text())
+
+
+def cmd_wait(runner, arg):
+    arg = arg.strip()
+    try:
+        seconds = float(arg) if arg else 1.0
+    except ValueError:
+        raise UsageError("wait: not a number of seconds: %s" % arg)
+    if not 0 <= seconds <= 3600:
+        raise UsageError("wait: give 0 to 3600 seconds, not %s" % arg)
+    runner.standin.run(seconds)
+    runner.show("waited %g s" % seconds)
+
+
+def cmd_type(runner, arg):
+    from Screens.VirtualKeyBoard import VirtualKeyBoard
+    screen = runner.session.current_dialog
+    if not isinstance(screen, VirtualKeyBoard):
+        raise UsageError("type: no keyboard on screen (the keyboard opens with rename, new folder, edit line ...)")
+    screen.setText(arg)
+    runner.show("typed %r (save or ok takes it, cancel drops it)" % arg)
+
+
+def cmd_screen(runner, arg):
+    runner.show("screen")
+
+
+def cmd_shot(runner, arg):
+    from standin import screen_shot
+    path = arg or "shot.png"
+    try:
+        runner.out("-- shot %s" % screen_shot.draw(path))
+    except (OSError, ValueError) as e:
+        raise UsageError("shot: %s" % e)
+
+
+def cmd_quit(runner, arg):
+    raise Leave()
+
+
+COMMANDS = {
+    "help": (cmd_help, "help", "the actions the screen on top answers to, and these commands"),
+    "wait": (cmd_wait, "wait [SECONDS]", "run the interface loop for SECONDS (default 1), then show the screen"),
+    "type": (cmd_type, "type TEXT", "put TEXT into the keyboard on screen (then save, or cancel)"),
+    "screen": (cmd_screen, "screen", "show the screen again"),
+    "shot": (cmd_shot, "shot [FILE.png]", "draw the screen as the receiver lays it out into a picture"),
+    "quit": (cmd_quit, "quit", "leave (so do Ctrl-D and Ctrl-C)"),
+}
+
+
+# ---------------------------------------------------------------------------------------------
+# The runner
+# ---------------------------------------------------------------------------------------------
+
+
+class Runner:
+    def __init__(self, args, write=None):
+        import standin
+        from standin import screen_text
+        self.args = args
+        self.standin = standin
+        self.screen_text = screen_text
+        self.write = write or (lambda text: (sys.stdout.write(text + "\n"), sys.stdout.flush()))
+        self.session = None
+        self.printed = {}          # what the last print showed, as a snapshot
+        self.last_check = {}
+        self.changed_before = set()
+
+    def out(self, text):
+        self.write(text)
+
+    # -- start -----------------------------------------------------------------------------
+    def open(self):
+        from standin import runner_screens
+        self.session = self.standin.reset()
+        for flags, _, apply in OPTIONS:
+            value = getattr(self.args, flags[0].lstrip("-").replace("-", "_"))
+            if apply is not None and value not in (None, False):
+                apply(self, value)
+        screen = runner_screens.find(self.args.screen)
+        given = {}
+        for item in self.args.arg:
+            name, sep, value = item.partition("=")
+            if not sep or not name:
+                raise UsageError("--arg wants NAME=VALUE, not %s" % item)
+            given[name] = value
+        values, keywords = runner_screens.arguments(self.args.screen, given)
+        try:
+            self.session.open(screen, *values, **keywords)
+        except Exception as e:
+            raise UsageError("%s did not open: %s: %s" % (self.args.screen, type(e).__name__, e))
+        self.standin.run_pending()
+        self.show(None)
+        self._check_closed()
+
+    # -- showing ---------------------------------------------------------------------------
+    def closed(self):
+        d = self.session.current_dialog
+        return d is None or not d.__dict__
+
+    def show(self, heading):
+        if heading:
+            self.out("-- " + heading)
+        self.out(self.screen_text.describe(self.session))
+        self.printed = self.last_check = self.screen_text.snapshot(self.session)
+
+    def show_if_changed(self):
+        """Prints the screen when it changed by itself since the last print. A widget that
+        changes at every look (a scrolling name) is an animation: it alone prints nothing."""
+        snap = self.screen_text.snapshot(self.session)
+        changed_now = _differing(snap, self.last_check)
+        animated = changed_now & self.changed_before
+        self.changed_before, self.last_check = changed_now, snap
+        if _differing(snap, self.printed) - animated:
+            self.show("on its own")
+
+    # -- input -----------------------------------------------------------------------------
+    def handle_line(self, line):
+        """Runs one line: a command with its argument, or action names."""
+        words = line.split()
+        if not words:
+            return
+        entry = COMMANDS.get(words[0])
+        if entry is not None:
+            arg = line.strip()[len(words[0]):].strip() if words[0] != "type" else _type_argument(line)
+            try:
+                entry[0](self, arg)
+            except UsageError as e:
+                self.out(str(e))
+            self._check_closed()
+            return
+        for word in words:
+            self.press(word)
+
+    def press(self, action):
+        if not _known_action(action):
+            self.out("not an action name or command: %s (help lists them)" % action)
+            return
+        handled = self.standin.press(action)
+        self.standin.run_pending()
+        self.show("%s%s" % (action, "" if handled else " (not handled)"))
+        self._check_closed()
+
+    def _check_closed(self):
+        if self.closed():
+            self.out("-- the screen closed")
+            raise Leave()
+
+    def help_text(self):
+        screen = self.session.current_dialog
+        lines = ["The screen on top (%s) answers to these actions, by key map context:"
+                 % (screen.__class__.__name__ if screen is not None else "none")]
+        for context, names in bound_actions(self.standin):
+            lines.append("  %-24s %s" % (context, " ".join(names)))
+        lines.append("Commands:")
+        for fn, usage, what in COMMANDS.values():
+            lines.append("  %-24s %s" % (usage, what))
+        lines.append("Several actions may share a line: down down ok")
+        return "\n".join(lines)
+
+    # -- running ---------------------------------------------------------------------------
+    def run_lines(self, lines):
+        """The command-line lines, one after another, with only the due work between them."""
+        for line in lines:
+            self.handle_line(line)
+
+    def run_interactive(self, stdin_fd=0):
+        """Reads lines from standard input while the interface loop runs in real time."""
+        loop = self.standin.loop
+        pending = b""
+        prompt = os.isatty(stdin_fd)
+        if prompt:
+            self.out("(help lists the actions; quit, Ctrl-D or Ctrl-C leaves)")
+        last_look = time.monotonic()
+        while True:
+            loop.run_pending()
+            self._check_closed()
+            if time.monotonic() - last_look >= CHECK_SECONDS:
+                self.show_if_changed()
+                last_look = time.monotonic()
+            timeout = CHECK_SECONDS
+            due = loop.next_due()
+            if due is not None:
+                timeout = min(timeout, max(0.0, due - loop.now()))
+            ready, _, _ = select.select([stdin_fd], [], [], timeout)
+            if not ready:
+                continue
+            data = os.read(stdin_fd, 65536)
+            if not data:
+                if pending.strip():
+                    self.handle_line(pending.decode("utf-8", "replace"))
+                raise Leave()
+            pending += data
+            while b"\n" in pending:
+                line, pending = pending.split(b"\n", 1)
+                self.handle_line(line.decode("utf-8", "replace"))
+            last_look = time.monotonic()
+
+
+def _type_argument(line):
+    """The text after "type " as typed, inner and trailing blanks kept (one blank after the
+    word is the separator)."""
+    line = line.rstrip("\r\n").lstrip()
+    rest = line[len("type"):]
+    return rest[1:] if rest[:1] in (" ", "\t") else rest
+
+
+def _differing(a, b):
+    return {k for k in set(a) | set(b) if a.get(k) != b.get(k)}
+
+
+def _context_names(keymaps, context):
+    names = []
+    for table in (keymaps.PLI, keymaps.ATV):
+        names.extend(table.get(context, ()))
+    names.extend(sorted(keymaps._extra.get(context, ())))
+    return names
+
+
+def _known_action(action):
+    from standin import keymaps
+    contexts = set(keymaps.PLI) | set(keymaps.ATV) | set(keymaps._extra)
+    return any(keymaps.knows(c, action) for c in contexts)
+
+
+def bound_actions(standin):
+    """[(context, [action names])] that the bound key maps answer to, in dispatch order: the
+    names a map handles and its context knows (every name of the context for a map that takes
+    any action)."""
+    from standin import keymaps
+    out = {}
+    for context, amap in standin.bound_contexts():
+        handled = getattr(amap, "actions", None)
+        candidates = list(handled) if isinstance(handled, dict) else _context_names(keymaps, context)
+        names = out.setdefault(context, [])
+        for name in candidates:
+            if keymaps.knows(context, name) and name not in names:
+                names.append(name)
+    return [(c, n) for c, n in out.items() if n]
 
 
 def _setup_path(module_root):
@@ -20,75 +355,31 @@ def _setup_path(module_root):
         sys.path.insert(1, module_root)
 
 
-def describe(screen, standin):
-    lines = []
-    if screen is None or not screen.__dict__:
-        return "  (no screen)"
-    lines.append("[%s]" % screen.__class__.__name__)
-    for name, text in sorted(standin.texts(screen).items()):
-        lines.append("  %-16s %s" % (name + ":", text.replace("\n", "\\n")))
-    for name, comp in screen.items():
-        rows = getattr(comp, "standin_rows", None)
-        if rows:
-            cur = comp.getSelectionIndex()
-            lines.append("  %s rows: %s" % (name, " | ".join(("> " if i == cur else "") + r for i, r in enumerate(rows()))))
-    for d in standin.shown_overlays():
-        lines.append("  overlay %s: %s" % (d.__class__.__name__, "; ".join(
-            "%s=%s" % (k, v.replace("\n", "\\n")) for k, v in sorted(standin.texts(d).items()) if v)))
-    return "\n".join(lines)
-
-
 def main(argv=None):
-    repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--screen", default="Plugins.SystemPlugins.FileManagerZEL.main:ZELmain")
-    ap.add_argument("--left")
-    ap.add_argument("--right")
-    ap.add_argument("--module-root", default=os.environ.get("ZEL_MODULE_ROOT", os.path.join(repo, "build", "python")))
-    ap.add_argument("--demo-web", action="store_true", help="sample web answers for the movie screens")
-    ap.add_argument("actions", nargs="*")
-    args = ap.parse_args(argv)
-    _setup_path(os.path.abspath(args.module_root))
-    import standin
-    session = standin.reset()
-    from Components.config import config
-    if args.left or args.right:
-        importlib.import_module("Plugins.SystemPlugins.FileManagerZEL.settings")
-        fm = config.plugins.filemanagerzel
-        if args.left:
-            fm.LeftPath.value = os.path.abspath(args.left).rstrip("/") + "/"
-        if args.right:
-            fm.RightPath.value = os.path.abspath(args.right).rstrip("/") + "/"
-    if args.demo_web:
-        importlib.import_module("standin.demo_web").start_for_movie_module()
-    modname, _, clsname = args.screen.partition(":")
-    cls = getattr(importlib.import_module(modname), clsname)
-    session.open(cls)
-    standin.run_pending()
-    print(describe(session.current_dialog, standin))
-
-    def actions():
-        if args.actions:
-            yield from args.actions
-            return
-        for line in sys.stdin:
-            for word in line.split() if not line.startswith(("wait", "shot")) else [line.strip()]:
-                yield word
-
-    for a in actions():
-        if a == "quit":
-            break
-        if a.startswith("shot"):
-            print("-- shot %s" % importlib.import_module("standin.screen_shot").draw(a[4:].strip() or "shot.png"))
-            continue
-        if a.startswith("wait"):
-            standin.run(float(a.split()[1]) if " " in a else 1.0)
-            print("-- waited")
+    args = parse_options(argv)
+    module_root = os.path.abspath(args.module_root)
+    _setup_path(module_root)
+    from standin import runner_screens
+    runner_screens.BUILT_ROOT[0] = module_root
+    if args.screens:
+        print(runner_screens.listing())
+        return 0
+    runner = Runner(args)
+    try:
+        try:
+            runner.open()
+        except (UsageError, runner_screens.ScreenError) as e:
+            print(str(e), file=sys.stderr)
+            return 2
+        if args.lines:
+            runner.run_lines(args.lines)
         else:
-            handled = standin.press(a)
-            standin.run(0.05)
-            print("-- %s%s" % (a, "" if handled else " (not handled)"))
-        print(describe(session.current_dialog, standin))
+            runner.run_interactive()
+    except Leave:
+        pass
+    except KeyboardInterrupt:
+        print("-- interrupted", file=sys.stderr)
+        return 130
     return 0
 
 
