@@ -182,6 +182,8 @@ def test_the_real_picture_folder_is_made_at_layout_and_gone_after_exit(run_isola
         from enigma import eServiceReference
         session = standin.reset()
         import Plugins.Extensions.IMDbZEL.plugin as plugin
+        import shutil
+        shutil.rmtree("/tmp/zelimdb", ignore_errors=True)   # one the machine has, in the overlay only
         assert not os.path.exists("/tmp/zelimdb")
         session.nav.playService(eServiceReference("%s"))
         ref = session.nav.getCurrentlyPlayingServiceReference()

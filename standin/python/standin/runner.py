@@ -42,7 +42,7 @@ def _folder(path):
     try:
         st = os.stat(path)
     except PermissionError:
-        raise UsageError("cannot read folder: %s (permission denied)" % path)
+        raise UsageError("cannot read folder: %s (Permission denied)" % path)
     except (FileNotFoundError, NotADirectoryError):
         raise UsageError("no such folder: %s" % path)
     if not stat.S_ISDIR(st.st_mode):

@@ -1,0 +1,247 @@
+"""The command-line runner (standin/run.py) as a person uses it: the READMEs' examples pasted
+as they are, a session typed while the loop runs in real time, typing into the keyboard, the
+printed screen, every screen of the modules, and bad input answered in one line."""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import threading
+import time
+
+import pytest
+
+from support.modules import MODULE_ROOT, PYTHON, REPO
+from standin import runner_screens
+
+RUN = [PYTHON, str(REPO / "standin" / "run.py")]
+
+
+def env_for(tmp_path):
+    env = dict(os.environ, ZEL_MODULE_ROOT=str(MODULE_ROOT), TMPDIR=str(tmp_path),
+               STANDIN_SETTINGS=str(tmp_path / "settings"))
+    # Web requests of the movie screens go to a closed loopback port, never to the internet.
+    for name in ("HTTP_PROXY", "HTTPS_PROXY", "http_proxy", "https_proxy"):
+        env[name] = "http://127.0.0.1:9"
+    env.pop("NO_PROXY", None)
+    env.pop("no_proxy", None)
+    return env
+
+
+def run(tmp_path, *args, timeout=60):
+    return subprocess.run(RUN + list(args), cwd=REPO, env=env_for(tmp_path), stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, timeout=timeout)
+
+
+@pytest.fixture
+def panes(tmp_path):
+    left, right = tmp_path / "left", tmp_path / "right"
+    left.mkdir()
+    right.mkdir()
+    (left / "note.txt").write_text("hello\n")
+    return left, right
+
+
+def readme_blocks():
+    """The indented command blocks of both READMEs that run the runner."""
+    blocks = []
+    for readme in (REPO / "README.md", REPO / "standin" / "README.md"):
+        for block in re.findall(r"(?:^(?: {4}| {6})\S.*\n)+", readme.read_text(), re.M):
+            lines = [l.strip() for l in block.splitlines()]
+            if any(l.startswith("/usr/bin/python3 standin/run.py") for l in lines) and not lines[0].startswith("$"):
+                blocks.append((readme.name, "\n".join(lines)))
+    return blocks
+
+
+def test_readme_examples_work_as_pasted(tmp_path):
+    blocks = readme_blocks()
+    assert len(blocks) >= 3
+    # The movie screens keep their pictures in the fixed /tmp/zelimdb, as on a receiver: one the
+    # examples made is removed again.
+    pictures = "/tmp/zelimdb"
+    made_here = not os.path.lexists(pictures)
+    for where, block in blocks:
+        try:
+            proc = subprocess.run(["bash", "-e", "-c", block], cwd=REPO, env=env_for(tmp_path),
+                                  stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+        finally:
+            if made_here and os.path.isdir(pictures) and not os.path.islink(pictures):
+                shutil.rmtree(pictures, ignore_errors=True)
+        assert proc.returncode == 0 and "Traceback" not in proc.stdout + proc.stderr, (where, block, proc.stderr[-2000:])
+        assert re.search(r"^\[\w+\]", proc.stdout, re.M), (where, block, proc.stdout[-2000:])
+
+
+class Session:
+    """The runner reading typed lines; `until(text)` waits for output to show `text`."""
+
+    def __init__(self, tmp_path, *args):
+        self.proc = subprocess.Popen(RUN + list(args), cwd=REPO, env=env_for(tmp_path), stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.output, self.errors = [], []
+        for stream, into in ((self.proc.stdout, self.output), (self.proc.stderr, self.errors)):
+            threading.Thread(target=lambda s=stream, i=into: [i.append(l) for l in s], daemon=True).start()
+
+    def text(self):
+        return "".join(self.output)
+
+    def type(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+
+    def until(self, predicate, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if predicate(self.text()):
+                return
+            time.sleep(0.05)
+        raise AssertionError("runner did not show it:\n" + self.text()[-3000:] + "".join(self.errors)[-2000:])
+
+    def end(self):
+        try:
+            self.proc.stdin.close()
+        except BrokenPipeError:
+            pass
+        return self.proc.wait(timeout=20)
+
+
+def test_a_copy_finishes_and_shows_without_wait(tmp_path, panes):
+    left, right = panes
+    s = Session(tmp_path, "--left", str(left), "--right", str(right))
+    s.until(lambda t: "note.txt" in t)
+    s.type("down menu ok ok")            # Copy, then Yes in the confirm box
+    # The copy's end and the refreshed right pane show by themselves.
+    s.until(lambda t: re.search(r"-- on its own\n(?:.*\n)*?  list_right:\n      \.\.\n      note\.txt", t))
+    assert (right / "note.txt").read_text() == "hello\n"
+    s.type("quit")
+    assert s.end() == 0
+    assert "Traceback" not in "".join(s.errors)
+
+
+def test_ctrl_c_leaves_in_one_line(tmp_path, panes):
+    s = Session(tmp_path, "--left", str(panes[0]), "--right", str(panes[1]))
+    s.until(lambda t: "[ZELmain]" in t)
+    s.proc.send_signal(signal.SIGINT)
+    assert s.proc.wait(timeout=20) == 130
+    assert "".join(s.errors).strip().splitlines()[-1] == "-- interrupted"
+    assert "Traceback" not in "".join(s.errors)
+
+
+def test_typed_text_renames_and_makes_a_folder(tmp_path, panes):
+    left, right = panes
+    proc = run(tmp_path, "--left", str(left), "--right", str(right),
+               "down menu down down down ok", "type greeting  two.txt", "save",
+               "menu down down down down ok", "ok", "type new folder", "ok")
+    assert proc.returncode == 0, proc.stderr
+    assert sorted(os.listdir(left)) == ["greeting  two.txt", "new folder"]
+    assert "  text:          greeting  two.txt" in proc.stdout
+    # Outside the keyboard, type says so and nothing changes.
+    proc = run(tmp_path, "--left", str(left), "--right", str(right), "type x")
+    assert "type: no keyboard on screen" in proc.stdout
+
+
+def screens_after(output, heading):
+    """The screen printed after the action line `-- heading` (the last one)."""
+    return output.split("-- %s\n" % heading)[-1].split("\n-- ")[0]
+
+
+def test_the_screen_as_seen(tmp_path, panes):
+    left, right = panes
+    long_name = "a-name-much-too-long-for-one-row-of-the-pane-so-that-it-scrolls.txt"
+    (left / long_name).write_text("")
+    proc = run(tmp_path, "--left", str(left), "--right", str(right), "down", "wait 1.2", "down", "right", "left", "menu")
+    assert proc.returncode == 0, proc.stderr
+    out = proc.stdout
+    # The active pane is marked and its cursor row too; the other pane shows no cursor.
+    after_down = screens_after(out, "down")
+    assert "  list_left (active):\n      ..\n      " in after_down and "    > note.txt" in after_down
+    assert "  list_right:\n      ..\n" in after_down
+    # The marquee scrolls the long name while the cursor is on it, and leaves with it.
+    assert re.search(r"^  anim: +\S*-too-long-for", screens_after(out, "waited 1.2 s"), re.M)
+    assert "anim:" not in after_down
+    # The pop-up is on top of the screen beneath, every row with the cursor on the first.
+    popup = screens_after(out, "menu").split("  on top: [ZELpopUpMenu]\n")
+    assert "[ZELmain] FileManagerZEL" in popup[0]
+    assert popup[1].startswith("    list:\n      > Copy\n        Move\n        Delete\n        Rename\n")
+    # Right makes the other pane the active one.
+    assert "  list_right (active):" in screens_after(out, "right")
+    assert "  list_left (active):" in screens_after(out, "left")
+
+
+def test_help_lists_the_bound_actions(tmp_path, panes):
+    proc = run(tmp_path, "--left", str(panes[0]), "--right", str(panes[1]), "help", "menu", "help")
+    assert proc.returncode == 0, proc.stderr
+    first, second = proc.stdout.split("The screen on top")[1:3]
+    assert re.search(r"^  MenuActions +menu$", first, re.M)
+    assert re.search(r"^  OkCancelActions +ok cancel$", first, re.M)
+    for command in ("help", "wait [SECONDS]", "type TEXT", "quit"):
+        assert "\n  " + command in first
+    # With the pop-up shown, its own map comes first.
+    assert second.split("\n")[1].split() == ["DirectionActions", "up", "down"]
+
+
+@pytest.mark.parametrize("args,line", [
+    (["--left", "/no/such/dir"], "no such folder: /no/such/dir"),
+    (["--right", "{file}"], "no such folder: {file} (it is a file)"),
+    (["--screen", "Plugins.Nope.x:Y"], "no such screen: Plugins.Nope.x:Y (no module Plugins.Nope.x; --screens lists them)"),
+    (["--screen", "Plugins.Extensions.IMDbZEL.plugin:Nope"],
+     "no such screen: Plugins.Extensions.IMDbZEL.plugin:Nope (Plugins.Extensions.IMDbZEL.plugin has no screen class Nope; --screens lists them)"),
+    (["--screen", "ZELmain"], "no such screen: ZELmain (give MODULE:CLASS"),
+    (["--screen", "Plugins.Extensions.IMDbZEL.plugin:ZELimdbPerson", "--arg", "age=3"],
+     "ZELimdbPerson takes no argument age (it takes tmdbID, who)"),
+    (["--screen", "Plugins.SystemPlugins.FileManagerZEL.main:ZELmain", "--module-root", "{tmp}/none"],
+     "the module Plugins.SystemPlugins.FileManagerZEL.main is not built under {tmp}/none"),
+])
+def test_bad_start_gets_one_line(tmp_path, args, line):
+    f = tmp_path / "plain.txt"
+    f.write_text("")
+    args = [a.format(file=f, tmp=tmp_path) for a in args]
+    proc = run(tmp_path, *args)
+    assert proc.returncode == 2
+    assert proc.stderr.strip().splitlines()[-1].startswith(line.format(file=f, tmp=tmp_path)), proc.stderr
+
+
+def test_bad_lines_get_one_line_and_the_runner_goes_on(tmp_path, panes):
+    proc = run(tmp_path, "--left", str(panes[0]), "--right", str(panes[1]), "wait abc", "wait -1", "frobnicate", "down")
+    assert proc.returncode == 0 and "Traceback" not in proc.stderr
+    assert "wait: not a number of seconds: abc\nwait: give 0 to 3600 seconds, not -1\n" \
+           "not an action name or command: frobnicate (help lists them)\n-- down\n" in proc.stdout
+
+
+@pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("setpriv"), reason="needs root and setpriv to run as another user")
+def test_unreadable_folder_gets_one_line(tmp_path):
+    locked = tmp_path / "locked"
+    locked.mkdir(mode=0o700)
+    os.chmod(tmp_path, 0o755)
+    code = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", *RUN,
+                           "--left", str(locked), "--module-root", str(MODULE_ROOT)],
+                          cwd="/", env=dict(env_for(tmp_path), STANDIN_SETTINGS="/dev/null"),
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+    if "Permission denied" in code.stderr and "run.py" in code.stderr:
+        pytest.skip("the repository is not readable by another user here")
+    assert code.returncode == 2, code.stderr
+    assert code.stderr.strip().splitlines()[-1] == "cannot read folder: %s (Permission denied)" % locked
+
+
+def test_every_screen_of_the_modules_opens(run_isolated, tmp_path):
+    """Each screen in --screens opens with its sample arguments and prints itself; in a mount
+    namespace, as the details and person screens empty and refill the fixed /tmp/zelimdb."""
+    names = list(runner_screens.SCREENS)
+    code = "\n".join([
+        "import json, subprocess",
+        "out = {}",
+        "for name in %r:" % names,
+        "    p = subprocess.run(%r + ['--screen', name, 'wait 0.3'], capture_output=True, text=True, timeout=60,"
+        % RUN,
+        "                       stdin=subprocess.DEVNULL, cwd=%r)" % str(REPO),
+        "    out[name] = [p.returncode, p.stdout, p.stderr]",
+        "print('RESULT:' + json.dumps(out))",
+    ])
+    proc = run_isolated(code, binds={"/tmp/zelimdb": None}, env=env_for(tmp_path), timeout=600)
+    assert proc.returncode == 0, proc.stderr[-3000:]
+    import json
+    result = json.loads([l for l in proc.stdout.splitlines() if l.startswith("RESULT:")][-1][len("RESULT:"):])
+    for name, (rc, out, err) in result.items():
+        cls = name.partition(":")[2]
+        assert rc == 0 and "Traceback" not in err, (name, err[-2000:])
+        # The result screen searches the web at once and closes when the search fails.
+        assert ("[%s]" % cls in out) or (cls == "ZELimdbConfirmMovie" and "-- the screen closed" in out), (name, out)
