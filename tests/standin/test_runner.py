@@ -11,6 +11,7 @@ import time
 
 import pytest
 
+from support.files import movie_pictures_folder_cleared
 from support.modules import MODULE_ROOT, PYTHON, REPO
 from standin import runner_screens
 
@@ -20,11 +21,11 @@ RUN = [PYTHON, str(REPO / "standin" / "run.py")]
 def env_for(tmp_path):
     env = dict(os.environ, ZEL_MODULE_ROOT=str(MODULE_ROOT), TMPDIR=str(tmp_path),
                STANDIN_SETTINGS=str(tmp_path / "settings"))
-    # Web requests of the movie screens go to a closed loopback port, never to the internet.
+    # Web requests of the movie screens go to a closed loopback port, never to the internet; only
+    # the sample server of --demo-web, on loopback, is reached directly.
     for name in ("HTTP_PROXY", "HTTPS_PROXY", "http_proxy", "https_proxy"):
         env[name] = "http://127.0.0.1:9"
-    env.pop("NO_PROXY", None)
-    env.pop("no_proxy", None)
+    env["NO_PROXY"] = env["no_proxy"] = "127.0.0.1,localhost"
     return env
 
 
@@ -56,17 +57,10 @@ def readme_blocks():
 def test_readme_examples_work_as_pasted(tmp_path):
     blocks = readme_blocks()
     assert len(blocks) >= 3
-    # The movie screens keep their pictures in the fixed /tmp/zelimdb, as on a receiver: one the
-    # examples made is removed again.
-    pictures = "/tmp/zelimdb"
-    made_here = not os.path.lexists(pictures)
     for where, block in blocks:
-        try:
+        with movie_pictures_folder_cleared():
             proc = subprocess.run(["bash", "-e", "-c", block], cwd=REPO, env=env_for(tmp_path),
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
-        finally:
-            if made_here and os.path.isdir(pictures) and not os.path.islink(pictures):
-                shutil.rmtree(pictures, ignore_errors=True)
         assert proc.returncode == 0 and "Traceback" not in proc.stdout + proc.stderr, (where, block, proc.stderr[-2000:])
         assert re.search(r"^\[\w+\]", proc.stdout, re.M), (where, block, proc.stdout[-2000:])
 

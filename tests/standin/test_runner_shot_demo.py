@@ -4,20 +4,22 @@ import subprocess
 
 from PIL import Image
 
+from support.files import movie_pictures_folder_cleared
 from support.modules import MODULE_ROOT, PYTHON, REPO
 
 
 def run(tmp_path, *argv, input=None):
     env = dict(os.environ, STANDIN_SETTINGS=str(tmp_path / "settings"))
-    return subprocess.run([PYTHON, str(REPO / "standin" / "run.py"), "--module-root", str(MODULE_ROOT), *argv],
-                          input=input, capture_output=True, text=True, timeout=60, env=env, cwd=tmp_path)
+    with movie_pictures_folder_cleared():
+        return subprocess.run([PYTHON, str(REPO / "standin" / "run.py"), "--module-root", str(MODULE_ROOT), *argv],
+                              input=input, capture_output=True, text=True, timeout=60, env=env, cwd=tmp_path)
 
 
 def test_demo_search_and_its_shot(tmp_path):
     proc = run(tmp_path, "--demo-web", "--screen", "Plugins.Extensions.IMDbZEL.plugin:ZELimdbConfirmMovie",
-               "shot results.png")
+               "--arg", "search=Harbour", "shot results.png")
     assert proc.returncode == 0, proc.stderr
-    assert "Found: 1" in proc.stdout
+    assert "Found: 1" in proc.stdout and "Harbour of Paper Boats" in proc.stdout
     assert "-- shot results.png" in proc.stdout
     with Image.open(tmp_path / "results.png") as shot:
         assert shot.size == (1920, 1080)

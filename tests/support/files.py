@@ -1,5 +1,8 @@
 """Real files and folders for the tests."""
+import contextlib
+import os
 import pathlib
+import shutil
 
 
 def make_tree(root, entries):
@@ -50,3 +53,17 @@ class Victim:
     def untouched(self):
         st = self.path.stat()
         return self.path.read_bytes() == self.CONTENT and (st.st_mode & 0o7777, st.st_uid) == (0o600, 1234)
+
+
+@contextlib.contextmanager
+def movie_pictures_folder_cleared():
+    """The movie screens keep their pictures in the fixed /tmp/zelimdb, as on a receiver. A run
+    outside a private mount namespace that made it removes it again, so the machine's temporary
+    folder stays as it was; one that was there before is left alone."""
+    folder = "/tmp/zelimdb"
+    made_here = not os.path.lexists(folder)
+    try:
+        yield
+    finally:
+        if made_here and os.path.isdir(folder) and not os.path.islink(folder):
+            shutil.rmtree(folder, ignore_errors=True)
