@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* kPosterFile = "/tmp/zelimdb/cover.jpg";
 constexpr const char* kBackdropFile = "/tmp/zelimdb/backdrop_slika.jpg";
-constexpr const char* kNoPoster = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/nocover.jpg";
-constexpr const char* kNoPerson = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/defaultuser.png";
 constexpr int kPeople = 5;  // four actors, then the director
 
 std::string numbered(const char* name, int k) { return name + std::to_string(k); }
@@ -91,7 +89,7 @@ void show_poster(const py::Call& c, const py::Ref& self) {
         scale_picture(c, py::str(kPosterFile), 557, 832);
         picture = load_picture(c, kPosterFile, false);
     });
-    if (!fetched) picture = load_picture(c, kNoPoster, true);
+    if (!fetched) picture = load_picture(c, kNoCoverPicture, true);
     set_picture(self, "mCover", picture);
 }
 
@@ -149,7 +147,7 @@ void show_people(const py::Call& c, const py::Ref& self) {
     const bool no_cast = c.global("mActors").contains(py::str("N/A"));
     for (int k = 1; k <= kPeople; ++k) {
         if (no_cast || !hostkit::ignore_errors([&] { find_person(c, self, k); }))
-            self.item(numbered("mActorsPic", k)).attr("instance").call("setPixmapFromFile", kNoPerson);
+            self.item(numbered("mActorsPic", k)).attr("instance").call("setPixmapFromFile", kNoPersonPicture);
     }
 }
 

@@ -6,6 +6,11 @@
 
 namespace imdb {
 
+// The plug-in's own fallback pictures, at their fixed place on the receiver.
+constexpr const char* kNoCoverPicture = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/nocover.jpg";
+constexpr const char* kNoPersonPicture =
+    "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/defaultuser.png";
+
 // What an error status of a film-database answer means.
 enum class ErrorStatus {
     fails,    // an HTTP error status is a failed request

@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kPhotoFile = "/tmp/zelimdb/personinfo.jpg";
 constexpr const char* kChosenFile = "/tmp/zelimdb/image.jpg";
-constexpr const char* kNoPhoto = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/nocover.jpg";
 
 const char* const kLabels[] = {"aTMDBid", "aName", "aInfo", "aBirth", "aBio", "aOther", "aExtra", "aGreen", "aYellow"};
 
@@ -136,7 +135,7 @@ py::Ref LayoutFinished(py::Call& c) {
         self.set_attr("data", tmdb_request(c, path));
         fetch_photo(c, self, self.attr("data").item("profile_path"), kPhotoFile);
     });
-    if (!photo) self.item("aCover").attr("instance").call("setPixmapFromFile", kNoPhoto);
+    if (!photo) self.item("aCover").attr("instance").call("setPixmapFromFile", kNoCoverPicture);
 
     py::Ref name = record_value(self, "name", "\n");
     set_text(self, "aName", name);

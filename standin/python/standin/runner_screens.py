@@ -122,18 +122,18 @@ def arguments(name, given):
     """The constructor arguments (after the session) of the screen `name`: the samples, with
     the values in `given` ({argument name: text}) in their place. Sets the screen's module
     values on the way."""
-    spec = SCREENS.get(name)
-    if spec is None:
+    entry = SCREENS.get(name)
+    if entry is None:
         return [], dict(given)
     for key in given:
-        if key not in spec.names():
+        if key not in entry.names():
             raise ScreenError("%s takes no argument %s (it takes %s)"
-                              % (name.partition(":")[2], key, ", ".join(spec.names()) or "none"))
+                              % (name.partition(":")[2], key, ", ".join(entry.names()) or "none"))
     module = importlib.import_module(name.partition(":")[0])
-    for pname, sample, apply in spec.settings:
+    for pname, sample, apply in entry.settings:
         apply(given.get(pname, sample), module)
     values = []
-    for pname, sample, convert in spec.args:
+    for pname, sample, convert in entry.args:
         value = given.get(pname, sample)
         values.append(convert(value) if convert else value)
     return values, {}
@@ -142,8 +142,8 @@ def arguments(name, given):
 def listing():
     """One line a screen: its name and its arguments with their sample values."""
     lines = []
-    for name, spec in SCREENS.items():
-        shown = [(n, v) for n, v, _ in spec.args + spec.settings]
+    for name, entry in SCREENS.items():
+        shown = [(n, v) for n, v, _ in entry.args + entry.settings]
         if len(shown) > 3:
             shown = shown[:2] + [("...", None)]
         lines.append(name + "".join(" --arg %s=%s" % (n, v) if v is not None else " ..." for n, v in shown))
