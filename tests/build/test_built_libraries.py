@@ -1,5 +1,5 @@
-"""The built modules: each binds only to the stable Python ABI, needs only the C library and
-exports only its initialisation function. Run with the Python, g++ and binutils of the system the
+"""The built modules: each binds only to the stable Python ABI, needs only the C library, in no
+newer version than the README states, and exports only its initialisation function. Run with the Python, g++ and binutils of the system the
 modules are built for (for a cross-build: a root of the target's architecture)."""
 import functools
 import pathlib
@@ -10,7 +10,7 @@ import sysconfig
 
 import pytest
 
-from support.modules import BUILT_MODULES, MODULE_ROOT
+from support.modules import BUILT_MODULES, MODULE_ROOT, REPO
 
 # Each deliverable under the module root (not the C++ layer's test module), with the one function
 # it exports.
@@ -84,3 +84,42 @@ def test_exports_only_the_module_initialisation(path):
     exported = {fields[-1] for fields in dynamic_symbols(path, "--defined-only") if fields[1:2] in (["T"], ["W"], ["D"], ["B"])}
     assert MODULES[path] in exported
     assert {s for s in exported if s.startswith("Py")} == {MODULES[path]}
+
+
+# The README's table of the oldest C library each build runs on, by the machine in the ELF header.
+ELF_MACHINES = {62: "x86-64", 40: "32-bit ARM"}
+
+
+def oldest_glibc_in_readme():
+    text = (REPO / "README.md").read_text(encoding="utf-8")
+    rows = re.findall(r"^\|[^|\n]*\| (%s) \| glibc (\d+)\.(\d+) \|" % "|".join(ELF_MACHINES.values()), text, re.M)
+    return {machine: (int(major), int(minor)) for machine, major, minor in rows}
+
+
+def glibc_versions_needed(path):
+    """{symbol: version tuple} of every C-library symbol the module binds, from its version needs."""
+    out = subprocess.run(["objdump", "-T", library(path)], capture_output=True, text=True, check=True).stdout
+    needed = {}
+    for line in out.splitlines():
+        m = re.search(r"\*UND\*\s+\S+\s+\(?(GLIBC_[^\s)]+)\)?\s+(\S+)$", line)
+        if m:
+            version, name = m.groups()
+            assert re.fullmatch(r"GLIBC_[\d.]+", version), "%s binds %s@%s, which no other C library has" % (path, name, version)
+            needed[name] = tuple(int(n) for n in version[len("GLIBC_"):].split("."))
+    return needed
+
+
+def test_needs_no_newer_c_library_than_the_readme_states():
+    first = library(sorted(MODULES)[0])
+    with open(first, "rb") as f:
+        machine = ELF_MACHINES.get(int.from_bytes(f.read(20)[18:20], "little"))
+    stated = oldest_glibc_in_readme()
+    if machine not in stated:
+        pytest.skip("the README states no oldest C library for the machine of %s" % first)
+    oldest = stated[machine]
+    needed = {(path, name): version for path in MODULES for name, version in glibc_versions_needed(path).items()}
+    assert needed, "objdump -T shows no version of any C-library symbol"
+    newer = {"%s: %s" % key: ".".join(map(str, v)) for key, v in needed.items() if v[:2] > oldest}
+    assert newer == {}, "newer than glibc %d.%d, the README's oldest for %s" % (oldest + (machine,))
+    # The README states the real oldest version, not merely a safe one.
+    assert max(v[:2] for v in needed.values()) == oldest
