@@ -13,6 +13,7 @@ A test fails when a callback on the interface loop raised (the host would only p
 test with @pytest.mark.callback_errors_ok when that is expected."""
 import os
 import pathlib
+import shutil
 import sys
 import tempfile
 
@@ -26,17 +27,30 @@ pytest.register_assert_rewrite("support")
 from support import children, modules  # noqa: E402
 
 modules.use_built_modules()
-# A settings file of our own for this test process (the host's /etc/enigma2/settings).
-_SETTINGS_DIR = tempfile.mkdtemp(prefix="standin-settings-")
-os.environ.setdefault("STANDIN_SETTINGS", os.path.join(_SETTINGS_DIR, "settings"))
 
-import standin  # noqa: E402  (installs _ and friends, reads the settings file)
+import standin  # noqa: E402  (installs _ and friends)
 from support.files import make_tree  # noqa: E402
 from support.host import Host  # noqa: E402
 
+# A settings file of our own for this test process (the host's /etc/enigma2/settings), read when
+# the host's configuration is first imported; its folder goes when the process ends.
+os.environ.setdefault("STANDIN_SETTINGS", os.path.join(standin.private_folder(), "settings"))
 
+
+@pytest.hookimpl(tryfirst=True)
 def pytest_configure(config):
     config.addinivalue_line("markers", "callback_errors_ok: callbacks on the loop may raise in this test")
+    # The tests' own folders (tmp_path) go into a private folder removed at the end of the run,
+    # so that a run leaves the temporary folder as it found it; --basetemp keeps them.
+    if config.option.basetemp is None:
+        config._zel_private_temp = tempfile.mkdtemp(prefix="zel-tests-")
+        config.option.basetemp = os.path.join(config._zel_private_temp, "tmp")
+
+
+def pytest_unconfigure(config):
+    private = getattr(config, "_zel_private_temp", None)
+    if private:
+        shutil.rmtree(private, ignore_errors=True)
 
 
 @pytest.fixture

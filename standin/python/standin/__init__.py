@@ -2,7 +2,9 @@
 
 Importing this package (or `enigma`) installs _, ngettext and pgettext as builtins, as the
 host does. See standin/README.md for the loop and the switches."""
+import atexit
 import os
+import shutil
 import tempfile
 
 from standin import i18n as _i18n
@@ -21,13 +23,30 @@ session = None
 # ---------------------------------------------------------------------------------------------
 
 
+_private_folder = None
+
+
+def private_folder():
+    """A folder of this interpreter's own in the temporary folder (mode 700, a name nobody can
+    foresee), removed with its content when the interpreter exits."""
+    global _private_folder
+    if _private_folder is None:
+        _private_folder = tempfile.mkdtemp(prefix="standin-")
+        owner = os.getpid()
+
+        def remove():
+            # A forked child that exits normally runs this too: only the maker removes it.
+            if os.getpid() == owner:
+                shutil.rmtree(_private_folder, ignore_errors=True)
+        atexit.register(remove)
+    return _private_folder
+
+
 def settings_file():
-    """The host's /etc/enigma2/settings: $STANDIN_SETTINGS, else a file in a private temp dir."""
+    """The host's /etc/enigma2/settings: $STANDIN_SETTINGS, else a file in a private folder."""
     path = os.environ.get("STANDIN_SETTINGS")
     if not path:
-        d = os.path.join(tempfile.gettempdir(), "standin-%d" % os.getpid())
-        os.makedirs(d, exist_ok=True)
-        path = os.path.join(d, "settings")
+        path = os.path.join(private_folder(), "settings")
     return path
 
 
