@@ -13,6 +13,7 @@ in turn. After each action the screen on top is printed."""
 import argparse
 import os
 import select
+import signal
 import stat
 import sys
 import time
@@ -273,7 +274,18 @@ class Runner:
             self.handle_line(line)
 
     def run_interactive(self, stdin_fd=0):
-        """Reads lines from standard input while the interface loop runs in real time."""
+        """Reads lines from standard input while the interface loop runs in real time. Ctrl-C
+        only marks the interrupt, which ends the loop between two of its turns: raised at once,
+        it could land inside a callback of a screen, where the screen's own error handling
+        might take it."""
+        interrupted = []
+        previous = signal.signal(signal.SIGINT, lambda *_: interrupted.append(True))
+        try:
+            self._run_interactive(stdin_fd, interrupted)
+        finally:
+            signal.signal(signal.SIGINT, previous)
+
+    def _run_interactive(self, stdin_fd, interrupted):
         loop = self.standin.loop
         pending = b""
         prompt = os.isatty(stdin_fd)
@@ -281,6 +293,8 @@ class Runner:
             self.out("(help lists the actions; quit, Ctrl-D or Ctrl-C leaves)")
         last_look = time.monotonic()
         while True:
+            if interrupted:
+                raise KeyboardInterrupt
             loop.run_pending()
             self._check_closed()
             if time.monotonic() - last_look >= CHECK_SECONDS:
@@ -291,7 +305,7 @@ class Runner:
             if due is not None:
                 timeout = min(timeout, max(0.0, due - loop.now()))
             ready, _, _ = select.select([stdin_fd], [], [], timeout)
-            if not ready:
+            if not ready or interrupted:
                 continue
             data = os.read(stdin_fd, 65536)
             if not data:
