@@ -9,8 +9,10 @@
 // `lambda <params>: None`, which gives Python's own errors and layout.
 #include "pyglue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 
 namespace py {
 
@@ -20,7 +22,8 @@ struct FunctionObject {
     PyObject_HEAD
     Body* body;
     PyObject* name;
-    PyObject* qualname;
+    PyObject* qualname;   // made from owner and name when first asked, if null
+    PyObject* owner;      // the class's qualified name, or null
     PyObject* globals;
     PyObject* proto;      // the prototype lambda (made when first asked, unless Python parsed the list)
     int python_layout;    // Python parsed the list: the prototype shows the signature
@@ -38,8 +41,17 @@ PyObject* method_type = nullptr;  // types.MethodType
 
 FunctionObject* as_fn(PyObject* o) { return reinterpret_cast<FunctionObject*>(o); }
 
+// "Class.name" for a method, made the first time it is asked for (most never are).
+PyObject* qualname_of(FunctionObject* f) {
+    if (!f->qualname) f->qualname = PyUnicode_FromFormat("%U.%U", f->owner, f->name);
+    return f->qualname;
+}
+
 // Python names a function by its qualified name in the errors of its calls.
-std::string fn_name(FunctionObject* f) { return Ref::borrow(f->qualname).as_text(); }
+std::string fn_name(FunctionObject* f) {
+    if (!qualname_of(f)) throw_pending();
+    return Ref::borrow(f->qualname).as_text();
+}
 
 [[noreturn]] void type_error(FunctionObject* f, const std::string& what) {
     raise(PyExc_TypeError, fn_name(f) + "() " + what);
@@ -224,6 +236,7 @@ void fn_dealloc(PyObject* self) {
     fn_clear(self);
     Py_CLEAR(f->name);
     Py_CLEAR(f->qualname);
+    Py_CLEAR(f->owner);
     Py_CLEAR(f->varnames);
     delete f->body;
     f->body = nullptr;
@@ -235,11 +248,16 @@ void fn_dealloc(PyObject* self) {
 
 PyObject* fn_repr(PyObject* self) {
     FunctionObject* f = as_fn(self);
+    if (!qualname_of(f)) return nullptr;
     return PyUnicode_FromFormat("<function %U>", f->qualname);
 }
 
 PyObject* get_name(PyObject* self, void*) { Py_INCREF(as_fn(self)->name); return as_fn(self)->name; }
-PyObject* get_qualname(PyObject* self, void*) { Py_INCREF(as_fn(self)->qualname); return as_fn(self)->qualname; }
+PyObject* get_qualname(PyObject* self, void*) {
+    PyObject* q = qualname_of(as_fn(self));
+    Py_XINCREF(q);
+    return q;
+}
 PyObject* get_defaults(PyObject* self, void*) {
     PyObject* d = as_fn(self)->defaults;
     if (!d) Py_RETURN_NONE;
@@ -395,10 +413,9 @@ bool is_identifier(const std::string& s) {
         if (!(std::isalnum(ch) || ch == '_')) return false;  // ASCII names only here
     }
     if (s.size() > 8) return true;  // no keyword is longer
-    for (const char* k : keywords) {
-        if (std::strcmp(s.c_str(), k) == 0) return false;
-    }
-    return true;
+    // The table is in strcmp order.
+    return !std::binary_search(std::begin(keywords), std::end(keywords), s.c_str(),
+                               [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
 }
 
 // Splits the list at its top-level commas (not inside brackets or quotes). False when the
@@ -531,23 +548,27 @@ Ref default_value(const std::string& src, const Ref& globals) {
     return builtin("eval")(str(src), globals);
 }
 
-FunctionObject* new_function(const Ref& globals, const std::string& name, const std::string& qualname, Body& body,
-                             Ref& obj) {
+// A new function object named `name` (a str); `owner`, the class's qualified name, or null for
+// a function of its own (then the qualified name is the name).
+FunctionObject* new_function(const Ref& globals, const Ref& name, const Ref& owner, Body& body, Ref& obj) {
     auto tp_alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(function_type, Py_tp_alloc));
     PyObject* o = tp_alloc(function_type, 0);
     if (!o) throw_pending();
     obj = Ref::steal_or_null(o);
     FunctionObject* f = as_fn(o);
     f->body = new Body(std::move(body));
-    f->name = str(name).release();
-    f->qualname = str(qualname.empty() ? name : qualname).release();
+    f->name = name.new_ref();
+    if (owner)
+        f->owner = owner.new_ref();
+    else
+        f->qualname = name.new_ref();
     f->globals = globals.new_ref();
     return f;
 }
 
 // The layout taken from a prototype lambda that Python made from the list.
-Ref def_through_python(const Ref& globals, const std::string& name, const std::string& signature, Body& body,
-                       const std::string& qualname) {
+Ref def_through_python(const Ref& globals, const Ref& name, const std::string& signature, Body& body,
+                       const Ref& owner) {
     Ref proto = builtin("eval")(str("lambda " + signature + ": None"), globals);
     Ref code = proto.attr("__code__");
     const long long flags = code.attr("co_flags").as_long();
@@ -561,7 +582,7 @@ Ref def_through_python(const Ref& globals, const std::string& name, const std::s
     Ref kwdefaults = proto.attr("__kwdefaults__");
 
     Ref obj;
-    FunctionObject* f = new_function(globals, name, qualname, body, obj);
+    FunctionObject* f = new_function(globals, name, owner, body, obj);
     f->proto = proto.new_ref();
     f->python_layout = 1;
     f->varnames = varnames.release();
@@ -574,62 +595,129 @@ Ref def_through_python(const Ref& globals, const std::string& name, const std::s
     return obj;
 }
 
+// A parameter list as parsed here, kept per text: most methods share a few lists ("self",
+// "self, session"), and the names tuple is immutable, so every function of one list shares it.
+// The defaults are made anew for each function (from their sources), as a def statement does.
+struct Layout {
+    bool parsed = false;         // false: the list goes to Python whole
+    PyObject* varnames = nullptr;  // positional, keyword-only, [*args], [**kwargs]; kept for good
+    Py_ssize_t argcount = 0, kwonly = 0;
+    int varargs = 0, varkw = 0;
+    struct Default {
+        std::string source;
+        PyObject* keyword = nullptr;  // the keyword-only parameter's name, or null (positional)
+    };
+    std::vector<Default> defaults;  // left to right, as Python evaluates them
+};
+
+const Layout& layout_of(const std::string& signature) {
+    static std::unordered_map<std::string, Layout>* layouts = new std::unordered_map<std::string, Layout>();
+    auto found = layouts->find(signature);
+    if (found != layouts->end()) return found->second;
+    Layout l;
+    std::vector<Param> params;
+    if (parse_parameters(signature, params)) {
+        std::vector<Ref> names;
+        const Param* varargs = nullptr;
+        const Param* varkw = nullptr;
+        auto interned = [](const std::string& n) {
+            PyObject* s = PyUnicode_InternFromString(n.c_str());
+            if (!s) throw_pending();
+            return Ref::steal(s);
+        };
+        for (const Param& p : params) {
+            if (p.kind == Param::positional) {
+                names.push_back(interned(p.name));
+                ++l.argcount;
+            }
+        }
+        std::vector<Ref> kwonly_names;
+        for (const Param& p : params) {
+            if (p.kind == Param::keyword_only) {
+                names.push_back(interned(p.name));
+                kwonly_names.push_back(names.back());
+                ++l.kwonly;
+            } else if (p.kind == Param::var_positional) {
+                varargs = &p;
+            } else if (p.kind == Param::var_keyword) {
+                varkw = &p;
+            }
+        }
+        if (varargs) names.push_back(interned(varargs->name));
+        if (varkw) names.push_back(interned(varkw->name));
+        l.varargs = varargs ? 1 : 0;
+        l.varkw = varkw ? 1 : 0;
+        size_t kw_index = 0;
+        for (const Param& p : params) {
+            if (p.kind == Param::keyword_only) {
+                PyObject* key = kwonly_names[kw_index++].get();
+                if (!p.default_source.empty()) l.defaults.push_back({p.default_source, key});
+            } else if (p.kind == Param::positional && !p.default_source.empty()) {
+                l.defaults.push_back({p.default_source, nullptr});
+            }
+        }
+        l.varnames = tuple(names).release();
+        for (const Ref& k : kwonly_names) Py_INCREF(k.get());  // held by the kept layout
+        l.parsed = true;
+    }
+    return layouts->emplace(signature, std::move(l)).first->second;
+}
+
+Ref make_function(const Ref& globals, const Ref& name, const std::string& signature, Body& body, const Ref& owner) {
+    ensure_types();
+    const Layout& l = layout_of(signature);
+    if (!l.parsed) return def_through_python(globals, name, signature, body, owner);
+
+    // Defaults left to right, as Python evaluates them.
+    Ref defaults, kwdefaults;
+    if (!l.defaults.empty()) {
+        std::vector<Ref> positional;
+        for (const Layout::Default& d : l.defaults) {
+            Ref v = default_value(d.source, globals);
+            if (!d.keyword) {
+                positional.push_back(v);
+            } else {
+                if (!kwdefaults) kwdefaults = dict();
+                if (PyDict_SetItem(kwdefaults.get(), d.keyword, v.get()) < 0) throw_pending();
+            }
+        }
+        if (!positional.empty()) defaults = tuple(positional);
+    }
+
+    Ref obj;
+    FunctionObject* f = new_function(globals, name, owner, body, obj);
+    f->proto = nullptr;
+    f->python_layout = 0;
+    Py_INCREF(l.varnames);
+    f->varnames = l.varnames;
+    f->defaults = defaults ? defaults.release() : nullptr;
+    f->kwdefaults = kwdefaults ? kwdefaults.release() : nullptr;
+    f->argcount = l.argcount;
+    f->kwonlycount = l.kwonly;
+    f->varargs = l.varargs;
+    f->varkw = l.varkw;
+    return obj;
+}
+
+Ref interned(const std::string& text) {
+    PyObject* s = PyUnicode_InternFromString(text.c_str());
+    if (!s) throw_pending();
+    return Ref::steal(s);
+}
+
 }  // namespace
 
 Ref def(const Ref& globals, const std::string& name, const std::string& signature, Body body,
         const std::string& qualname) {
-    ensure_types();
-    std::vector<Param> params;
-    if (!parse_parameters(signature, params)) return def_through_python(globals, name, signature, body, qualname);
-
-    // Names in the order of the bound arguments: positional, keyword-only, *args, **kwargs.
-    std::vector<Ref> names, defaults;
-    Ref kwdefaults;
-    const Param* varargs = nullptr;
-    const Param* varkw = nullptr;
-    Py_ssize_t argcount = 0, kwonly = 0;
-    for (const Param& p : params) {
-        if (p.kind == Param::positional) {
-            names.push_back(detail::name(p.name.c_str()));
-            ++argcount;
-        }
-    }
-    for (const Param& p : params) {
-        if (p.kind == Param::keyword_only) {
-            names.push_back(detail::name(p.name.c_str()));
-            ++kwonly;
-        } else if (p.kind == Param::var_positional) {
-            varargs = &p;
-        } else if (p.kind == Param::var_keyword) {
-            varkw = &p;
-        }
-    }
-    if (varargs) names.push_back(str(varargs->name));
-    if (varkw) names.push_back(str(varkw->name));
-    // Defaults left to right, as Python evaluates them.
-    for (const Param& p : params) {
-        if (p.default_source.empty()) continue;
-        Ref v = default_value(p.default_source, globals);
-        if (p.kind == Param::positional) {
-            defaults.push_back(v);
-        } else {
-            if (!kwdefaults) kwdefaults = dict();
-            kwdefaults.set_item(detail::name(p.name.c_str()), v);
-        }
-    }
-
-    Ref obj;
-    FunctionObject* f = new_function(globals, name, qualname, body, obj);
-    f->proto = nullptr;
-    f->python_layout = 0;
-    f->varnames = tuple(names).release();
-    f->defaults = defaults.empty() ? nullptr : tuple(defaults).release();
-    f->kwdefaults = kwdefaults ? kwdefaults.release() : nullptr;
-    f->argcount = argcount;
-    f->kwonlycount = kwonly;
-    f->varargs = varargs ? 1 : 0;
-    f->varkw = varkw ? 1 : 0;
-    return obj;
+    const Ref n = str(name);
+    if (qualname.empty()) return make_function(globals, n, signature, body, Ref());
+    // A qualified name given whole: kept as given.
+    Ref f = make_function(globals, n, signature, body, Ref());
+    FunctionObject* fo = as_fn(f.get());
+    PyObject* old = fo->qualname;
+    fo->qualname = str(qualname).release();
+    Py_XDECREF(old);
+    return f;
 }
 
 std::string mangle(const std::string& class_name, const std::string& name) {
@@ -687,7 +775,9 @@ ModuleBuilder::ModuleBuilder(const Ref& module_or_globals)
     : globals_(module_or_globals.is_dict() ? module_or_globals : module_or_globals.attr("__dict__")) {}
 
 ModuleBuilder& ModuleBuilder::def(const std::string& name, const std::string& signature, Body body) {
-    globals_.set_item(name.c_str(), py::def(globals_, name, signature, std::move(body)));
+    Ref key = interned(name);
+    if (PyDict_SetItem(globals_.get(), key.get(), make_function(globals_, key, signature, body, Ref()).get()) < 0)
+        throw_pending();
     return *this;
 }
 
@@ -702,18 +792,23 @@ ClassBuilder::ClassBuilder(Ref globals, std::string name, std::vector<Ref> bases
 ClassBuilder& ClassBuilder::def(const std::string& name, const std::string& signature, Body body) {
     std::string stored = mangle(name_, name);
     detail::note_method_name(stored);
-    ns_.emplace_back(stored, py::def(globals_, name, signature, std::move(body), name_ + "." + name));
+    // The dict key and __name__ are one interned str unless the name is mangled.
+    Ref key = interned(stored);
+    Ref fname = stored.size() == name.size() ? key : str(name);
+    if (!owner_) owner_ = str(name_);
+    ns_.emplace_back(key, make_function(globals_, fname, signature, body, owner_));
     return *this;
 }
 
 ClassBuilder& ClassBuilder::staticmethod(const std::string& name, const std::string& signature, Body body) {
-    Ref f = py::def(globals_, name, signature, std::move(body), name_ + "." + name);
-    ns_.emplace_back(mangle(name_, name), builtin("staticmethod")(f));
+    if (!owner_) owner_ = str(name_);
+    Ref f = make_function(globals_, str(name), signature, body, owner_);
+    ns_.emplace_back(interned(mangle(name_, name)), builtin("staticmethod")(f));
     return *this;
 }
 
 ClassBuilder& ClassBuilder::attr(const std::string& name, const Ref& value) {
-    ns_.emplace_back(mangle(name_, name), value);
+    ns_.emplace_back(interned(mangle(name_, name)), value);
     return *this;
 }
 
@@ -721,8 +816,10 @@ Ref ClassBuilder::build() {
     Ref ns = dict();
     PyObject* modname = PyDict_GetItemString(globals_.get(), "__name__");
     if (modname) ns.set_item("__module__", Ref::borrow(modname));
-    ns.set_item("__qualname__", str(name_));
-    for (const auto& kv : ns_) ns.set_item(kv.first.c_str(), kv.second);
+    ns.set_item("__qualname__", owner_ ? owner_ : str(name_));
+    for (const auto& kv : ns_) {
+        if (PyDict_SetItem(ns.get(), kv.first.get(), kv.second.get()) < 0) throw_pending();
+    }
     Ref bases = tuple(bases_);
     Ref meta = bases_.empty() ? builtin("type") : Ref::borrow(reinterpret_cast<PyObject*>(Py_TYPE(bases_[0].get())));
     return meta(str(name_), bases, ns);

@@ -631,7 +631,8 @@ private:
     Ref globals_;
     std::string name_;
     std::vector<Ref> bases_;
-    std::vector<std::pair<std::string, Ref>> ns_;
+    Ref owner_;  // the class's name as a str, shared by its methods' qualified names
+    std::vector<std::pair<Ref, Ref>> ns_;
 };
 
 // ---------------------------------------------------------------------------------------------
