@@ -620,7 +620,38 @@ bool isinstance(const Ref& obj, const Ref& type) {
 }
 
 // ------------------------------------------------------------------------------------ Imports
+// True while builtins.__import__ is the interpreter's own: only then may an import skip it.
+static bool own_import_hook() {
+    static PyObject* known = nullptr;  // the hook last found to be the interpreter's own (held)
+    PyObject* builtins = PyEval_GetBuiltins();  // borrowed
+    PyObject* hook = builtins ? PyDict_GetItemString(builtins, "__import__") : nullptr;
+    if (hook && hook == known) return true;
+    if (!hook || !PyCFunction_Check(hook)) return false;
+    PyObject* self = PyCFunction_GetSelf(hook);
+    if (!self || !PyModule_Check(self)) return false;
+    const char* modname = PyModule_GetName(self);
+    if (!modname) {
+        PyErr_Clear();
+        return false;
+    }
+    if (std::strcmp(modname, "builtins") != 0) return false;
+    Py_INCREF(hook);
+    Py_XDECREF(known);
+    known = hook;
+    return true;
+}
+
 Ref import(const char* name) {
+    // A module imported already, and not being imported right now: the one in sys.modules,
+    // which is what the import returns, without its round trip through __import__.
+    if (own_import_hook()) {
+        Ref mod = Ref::steal_or_null(PyImport_GetModule(detail::name(name).get()));
+        if (!mod) PyErr_Clear();
+        if (mod && !mod.is_none()) {
+            Ref spec = mod.attr_or("__spec__", None());
+            if (spec.is_none() || !spec.attr_or("_initializing", False()).truthy()) return mod;
+        }
+    }
     Ref top = Ref::steal(PyImport_ImportModule(name));
     // PyImport_ImportModule returns the named module itself (a.b.c), not the top package.
     return top;
@@ -631,6 +662,7 @@ Ref import(const char* name) {
 // machinery (which, for a package, runs its Python step for the names list). Empty when it is
 // not so: the caller then takes the whole import.
 static std::optional<std::vector<Ref>> from_loaded_module(const char* module, const std::vector<std::string>& names) {
+    if (!own_import_hook()) return std::nullopt;
     Ref mod = Ref::steal_or_null(PyImport_GetModule(str(module).get()));
     if (!mod || mod.is_none()) {
         PyErr_Clear();
@@ -643,7 +675,9 @@ static std::optional<std::vector<Ref>> from_loaded_module(const char* module, co
     std::vector<Ref> out;
     out.reserve(names.size());
     for (const auto& n : names) {
-        Ref v = Ref::steal_or_null(PyObject_GetAttr(mod.get(), detail::name(n.c_str()).get()));
+        Ref key = Ref::steal_or_null(PyUnicode_FromStringAndSize(n.data(), static_cast<Py_ssize_t>(n.size())));
+        if (!key) throw_pending();
+        Ref v = Ref::steal_or_null(PyObject_GetAttr(mod.get(), key.get()));
         if (!v) {
             if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw_pending();
             PyErr_Clear();
@@ -654,10 +688,32 @@ static std::optional<std::vector<Ref>> from_loaded_module(const char* module, co
     return out;
 }
 
+// The absolute name of a relative import ("from ..a import x" in package p.q: "p.a"), as the
+// import statement works it out from the importing module's __package__. Empty where that is
+// not plain (no __package__, or one too short for the level): the full import then reports it.
+static std::string absolute_name(const Ref& globals, const char* module, int level) {
+    if (!globals.is_dict()) return std::string();
+    PyObject* package = PyDict_GetItemString(globals.get(), "__package__");
+    if (!package || !PyUnicode_Check(package)) return std::string();
+    std::string base = Ref::borrow(package).as_text();
+    if (base.empty()) return std::string();
+    for (int i = 1; i < level; ++i) {
+        const size_t dot = base.rfind('.');
+        if (dot == std::string::npos) return std::string();
+        base.resize(dot);
+    }
+    return *module ? base + "." + module : base;
+}
+
 std::vector<Ref> from_import(const Ref& globals, const char* module, const std::vector<std::string>& names,
                              int level) {
     if (level == 0) {
         if (auto loaded = from_loaded_module(module, names)) return std::move(*loaded);
+    } else if (level > 0) {
+        const std::string absolute = absolute_name(globals, module, level);
+        if (!absolute.empty()) {
+            if (auto loaded = from_loaded_module(absolute.c_str(), names)) return std::move(*loaded);
+        }
     }
     std::vector<Ref> fl;
     for (const auto& n : names) fl.push_back(str(n));
@@ -687,7 +743,12 @@ void from_import_into(const Ref& globals, const char* module,
     std::vector<std::string> plain;
     for (const auto& p : names) plain.push_back(p.first);
     std::vector<Ref> objs = from_import(globals, module, plain, level);
-    for (size_t i = 0; i < names.size(); ++i) globals.set_item(names[i].second.c_str(), objs[i]);
+    for (size_t i = 0; i < names.size(); ++i) {
+        // Bound under an interned str, as the import statement binds its names.
+        Ref key = Ref::steal_or_null(PyUnicode_InternFromString(names[i].second.c_str()));
+        if (!key) throw_pending();
+        globals.set_item(key, objs[i]);
+    }
 }
 
 void star_import_into(const Ref& globals, const char* module, int level) {
@@ -711,7 +772,7 @@ void star_import_into(const Ref& globals, const char* module, int level) {
 // life of the process. A null Ref when there is no such builtin.
 static Ref find_builtin(const char* name) {
     static PyObject* builtins = nullptr;
-    if (!builtins) builtins = import("builtins").attr("__dict__").release();
+    if (!builtins) builtins = Ref::steal(PyImport_ImportModule("builtins")).attr("__dict__").release();
     return Ref::borrow_or_null(PyDict_GetItem(builtins, detail::name(name).get()));  // borrowed, no error set
 }
 
