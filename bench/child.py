@@ -6,6 +6,7 @@ The driver (run.py) runs it twice, with `reps` and with 0, under callgrind or by
 and takes the difference: the cost of the steps alone, without start-up and set-up."""
 import os
 import pathlib
+import resource
 import sys
 import time
 
@@ -117,9 +118,47 @@ def folder_size(impl, reps, path):
     return took, None
 
 
-SCENARIOS = {"text": text, "keys": keys, "import": imports, "deps": import_dependencies, "folder size": folder_size}
+def title_search(impl, reps, term):
+    """One title search against a loopback server (bench/title_server.py, a process of its own):
+    ours is the result screen's search, the peer the same request and parse in plain Python."""
+    import subprocess
+    import peers
+    server = subprocess.Popen([sys.executable, str(BENCH / "title_server.py")], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        url = server.stdout.readline().strip()
+        plugin = importlib_module(PKG_PLUGIN)
+        plugin.IMDB_GRAPHQL_URL = url
+        plugin.tuplesubstrings.value = term
+        h = host()
+        screen = h.open(plugin.ZELimdbConfirmMovie)
+        start = time.perf_counter()
+        for _ in range(reps):
+            if impl == "ours":
+                screen.dohvatiPretragu(term)
+            else:
+                peers.title_search(plugin, screen, term)
+        took = time.perf_counter() - start
+        if len(screen.imdbList) != 20:
+            raise SystemExit("the search gave %d rows, not 20" % len(screen.imdbList))
+        return took, None
+    finally:
+        server.stdin.close()
+        server.wait()
+
+
+def importlib_module(name):
+    import importlib
+    return importlib.import_module(name)
+
+
+SCENARIOS = {"text": text, "keys": keys, "import": imports, "deps": import_dependencies, "folder size": folder_size,
+             "title search": title_search}
 
 if __name__ == "__main__":
     scenario, impl, reps, argument = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
     took, _ = SCENARIOS[scenario](impl, reps, argument)
     print("SECONDS=%.9f" % took)
+    # The process's peak resident size (KiB on Linux): the driver takes the difference of a run
+    # with the steps and one without, outside valgrind.
+    print("PEAK_KB=%d" % resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)

@@ -156,3 +156,52 @@ def peer_screen(main, screen):
     dict.update(peer, screen)
     peer.__dict__.update(screen.__dict__)
     return peer
+
+
+SEARCH_QUERY = "\n".join(" " * n + t for n, t in [
+    (0, "query SuggestSearch($q: String!) {"),
+    (14, "mainSearch(first: 20, options: {searchTerm: $q, type: TITLE}) {"),
+    (16, "edges {"), (18, "node {"), (20, "entity {"), (22, "... on Title {"),
+    (24, "id"), (24, "titleText { text }"), (24, "releaseYear { year }"),
+    (22, "}"), (20, "}"), (18, "}"), (16, "}"), (14, "}"), (12, "}"),
+])
+SEARCH_AGENT = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                "Chrome/120.0.0.0 Safari/537.36")
+
+
+def title_search(plugin, screen, term):
+    """The result screen's title search: the same POST, read within the same size and time
+    bounds, and the answer's titles as the same numbered rows in the same list."""
+    import requests
+    import time
+    origin = plugin.IMDB_ORIGIN
+    headers = {"accept": "application/graphql+json, application/json", "content-type": "application/json",
+               "user-agent": SEARCH_AGENT, "origin": origin, "referer": origin + "/",
+               "x-imdb-client-name": "imdb-web-next-localized"}
+    body = {"query": SEARCH_QUERY, "operationName": "SuggestSearch", "variables": {"q": term}}
+    seconds, limit = plugin.SEARCH_TIMEOUT, plugin.SEARCH_MAX_BYTES
+    deadline = time.monotonic() + seconds
+    with requests.post(plugin.IMDB_GRAPHQL_URL, headers=headers, json=body, timeout=(seconds, seconds),
+                       stream=True) as answer:
+        answer.raise_for_status()
+        content = b""
+        for chunk in answer.iter_content(65536):
+            content += chunk
+            if len(content) > limit or time.monotonic() > deadline:
+                raise IOError("answer too large or too slow")
+        import json
+        data = json.loads(content)
+    screen.imdbList = []
+    edges = data.get("data", {}).get("mainSearch", {}).get("edges", [])
+    for number, edge in enumerate(edges, 1):
+        entity = edge.get("node", {}).get("entity", {}) if isinstance(edge, dict) else None
+        if not entity or not isinstance(entity, dict):
+            continue
+        name = entity.get("titleText", {}).get("text", "Unknown")
+        ident = entity.get("id", "")
+        text = "%d.    %s" % (number, name)
+        release = entity.get("releaseYear")
+        if isinstance(release, dict) and release and release.get("year") is not None:
+            text += " (%s)" % release.get("year")
+        screen.imdbList.append((text, "", ident if isinstance(ident, str) else "", ""))
+    screen["imdbList"].setList(screen.imdbList)

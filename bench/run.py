@@ -86,6 +86,16 @@ class Runner:
             return (full - base) / reps
         return self.child(scenario, impl, reps, argument, False)["seconds"] / reps
 
+    def peak(self, scenario, impl, argument, rounds=3):
+        """The peak memory one step adds, in KiB: the median over `rounds` of the difference of
+        the peak resident size of a run doing it and one only setting up (never under valgrind)."""
+        added = []
+        for _ in range(rounds):
+            full = self.child(scenario, impl, 1, argument, False)["peak"]
+            base = self.child(scenario, impl, 0, argument, False)["peak"]
+            added.append(max(0, full - base))
+        return statistics.median(added)
+
     def pair(self, scenario, reps, argument, rounds=5):
         """(ours, peer): by callgrind once each, by the clock the medians of paired runs."""
         if self.callgrind:
@@ -131,12 +141,18 @@ def main():
             path = str(work / ("text-%s.txt" % mib))
             jobs.append(("text viewer load, %s MiB" % mib, 1.1,
                          lambda p=path: runner.pair("text", 1, p)))
+        for mib in text_sizes:
+            path = str(work / ("text-%s.txt" % mib))
+            jobs.append(("text viewer peak memory, %s MiB" % mib, "memory",
+                         lambda p=path: (runner.peak("text", "ours", p), runner.peak("text", "peer", p))))
         for key in KEYS:
             for n in folder_sizes:
                 argument = "%s:%s" % (key, work / ("folder-%d" % n))
                 presses = KEY_PRESSES.get(key, 1)
                 jobs.append(("browser key %s, %d entries" % (key, n), 1.0,
                              lambda a=argument, k=presses: tuple(v / k for v in runner.pair("keys", key_reps, a))))
+        jobs.append(("title search, 20 titles over loopback", 1.1,
+                     lambda: runner.pair("title search", 3 if args.small else 10, "night")))
         jobs.append(("folder size, %d entries" % folder_sizes[-1], 1.0,
                      lambda: runner.pair("folder size", 3, str(work / ("folder-%d" % folder_sizes[-1])))))
         for name in ("main", "plugin"):
@@ -158,6 +174,11 @@ def main():
                     print("%s: ours %s%s" % (label, figure(ours, callgrind), goal_text), flush=True)
                     continue
                 ratio = ours / peer if peer else float("inf")
+                if goal == "memory":
+                    # The goal: no more than before the speed work, when it was about half of Python's.
+                    print("%s: ours %s KiB, Python %s KiB, ratio %.2fx (goal <= 0.5x, no more than before)"
+                          % (label, "{:,.0f}".format(ours), "{:,.0f}".format(peer), ratio), flush=True)
+                    continue
                 print("%s: ours %s, Python %s, ratio %.2fx (goal <= %.1fx)"
                       % (label, figure(ours, callgrind), figure(peer, callgrind), ratio, goal), flush=True)
         return 1 if failed else 0

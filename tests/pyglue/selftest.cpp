@@ -279,6 +279,16 @@ void setup(const py::Ref& module) {
         return py::tuple(py::from_import(c.globals(), c[0].as_text().c_str(), names, static_cast<int>(c[2].as_long())));
     }));
 
+    // The same against globals given (a relative import resolves against their __package__).
+    g.set_item("import_names_in", py::def(g, "import_names_in", "globals, module, names, level", [](py::Call& c) {
+        std::vector<std::string> names;
+        for (const py::Ref& n : c[2].to_vector()) names.push_back(n.as_text());
+        return py::tuple(py::from_import(c[0], c[1].as_text().c_str(), names, static_cast<int>(c[3].as_long())));
+    }));
+    g.set_item("import_module", py::def(g, "import_module", "name", [](py::Call& c) {
+        return py::import(c[0].as_text().c_str());
+    }));
+
     // Shell and threads.
     g.set_item("shell_quote", py::def(g, "shell_quote", "s", [](py::Call& c) { return py::str(py::shell_quote(c[0].as_text())); }));
     g.set_item("run_shell", py::def(g, "run_shell", "cmd", [](py::Call& c) {

@@ -88,6 +88,10 @@ def test_parameter_lists_bind_and_show_like_python(signature):
 def test_defaults_are_made_once_and_shared_by_calls():
     made = sg.make_function("x, acc=[], d={}, *, kw=[]", {})
     first = made(1)
+    # Another function of the same list has defaults of its own.
+    other = sg.make_function("x, acc=[], d={}, *, kw=[]", {})
+    assert other(1)[1] is not first[1] and other.__kwdefaults__["kw"] is not first[3]
+    assert str(inspect.signature(other)) == "(x, acc=[], d={}, *, kw=[])"
     assert made(2)[1] is first[1] and made(3)[2] is first[2] and made(4)[3] is first[3]
     assert made.__defaults__[0] is first[1] and made.__kwdefaults__["kw"] is first[3]
     # A default evaluated by Python is also evaluated once, when the function is made.
@@ -201,6 +205,10 @@ def test_class_methods_bind_and_private_names_are_mangled():
     assert p.closed is True
     assert inspect.ismethod(p.add) and p.add.__self__ is p
     assert sg.Probe.add.__qualname__ == "Probe.add" and sg.Probe.__module__ == "_pyglue_selftest"
+    assert repr(sg.Probe.add) == "<function Probe.add>" and sg.Probe.add.__name__ == "add"
+    assert sg.Probe.__dict__["_Probe__onClose"].__name__ == "__onClose"
+    with pytest.raises(TypeError, match=r"^Probe\.add\(\) got an unexpected keyword argument 'zz'$"):
+        p.add(zz=1)
     assert p.read_global("__name__") == "_pyglue_selftest"
     with pytest.raises(NameError):
         p.read_global("no_such_name")
@@ -269,6 +277,54 @@ def test_imports_missing_name_is_import_error():
     assert join("a", "b") == "a/b"
     with pytest.raises(ImportError, match="cannot import name 'nope'"):
         sg.import_names("os.path", ["nope"])
+
+
+@pytest.fixture
+def package(tmp_path, monkeypatch):
+    """A package `benchpkg` with a name, a submodule imported and one not yet imported."""
+    root = tmp_path / "benchpkg"
+    (root / "inner").mkdir(parents=True)
+    (root / "__init__.py").write_text("x = 1\n")
+    (root / "loaded.py").write_text("y = 2\n")
+    (root / "later.py").write_text("z = 3\n")
+    (root / "inner" / "__init__.py").write_text("")
+    monkeypatch.syspath_prepend(str(tmp_path))
+    import benchpkg.inner
+    import benchpkg.loaded  # noqa: F401
+    yield "benchpkg"
+    for name in [m for m in sys.modules if m == "benchpkg" or m.startswith("benchpkg.")]:
+        del sys.modules[name]
+
+
+def test_relative_imports_give_what_the_import_statement_gives(package):
+    inner = {"__package__": "benchpkg.inner", "__name__": "benchpkg.inner.mod"}
+    top = {"__package__": "benchpkg", "__name__": "benchpkg.mod"}
+    assert sg.import_names_in(top, "", ["x"], 1) == (1,)
+    assert sg.import_names_in(top, "loaded", ["y"], 1) == (2,)
+    assert sg.import_names_in(inner, "loaded", ["y"], 2) == (2,)
+    # A submodule not imported yet is imported, as "from . import later" does.
+    (later,) = sg.import_names_in(top, "", ["later"], 1)
+    assert later.z == 3 and sys.modules["benchpkg.later"] is later
+    with pytest.raises(ImportError, match="cannot import name 'nope' from 'benchpkg'"):
+        sg.import_names_in(top, "", ["nope"], 1)
+    with pytest.raises(ImportError, match="beyond top-level package"):
+        sg.import_names_in(top, "", ["x"], 2)
+    with pytest.raises(ImportError, match="no known parent package"):
+        sg.import_names_in({"__name__": "alone"}, "", ["x"], 1)
+
+
+def test_a_replaced_import_hook_still_sees_imports(package, monkeypatch):
+    import builtins
+    seen = []
+    real = builtins.__import__
+
+    def hook(name, *args, **kwargs):
+        seen.append(name)
+        return real(name, *args, **kwargs)
+
+    monkeypatch.setattr(builtins, "__import__", hook)
+    assert sg.import_module("benchpkg.loaded").y == 2 and seen == ["benchpkg.loaded"]
+    assert sg.import_names_in({"__package__": "benchpkg"}, "", ["x"], 1) == (1,)
 
 
 @pytest.mark.parametrize("text", ["plain", "with blank", "it's", "$(touch x)", "-rf", "a;b", "žluť", ""])
