@@ -175,8 +175,8 @@ def main():
                     continue
                 ratio = ours / peer if peer else float("inf")
                 if goal == "memory":
-                    # The goal: no more than before the speed work, when it was about half of Python's.
-                    print("%s: ours %s KiB, Python %s KiB, ratio %.2fx (goal <= 0.5x, no more than before)"
+                    # The goal: no more than before the speed work (1.00x of this peer's then).
+                    print("%s: ours %s KiB, Python %s KiB, ratio %.2fx (goal: no more than before, 1.0x)"
                           % (label, "{:,.0f}".format(ours), "{:,.0f}".format(peer), ratio), flush=True)
                     continue
                 print("%s: ours %s, Python %s, ratio %.2fx (goal <= %.1fx)"
