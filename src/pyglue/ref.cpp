@@ -641,16 +641,20 @@ static bool own_import_hook() {
     return true;
 }
 
+// Whether the module's own import is still running (another thread, or an import cycle): the
+// import machinery then knows what to wait for or what to report.
+static bool import_in_progress(const Ref& mod) {
+    Ref module_spec = mod.attr_or("__spec__", None());
+    return !module_spec.is_none() && module_spec.attr_or("_initializing", False()).truthy();
+}
+
 Ref import(const char* name) {
     // A module imported already, and not being imported right now: the one in sys.modules,
     // which is what the import returns, without its round trip through __import__.
     if (own_import_hook()) {
         Ref mod = Ref::steal_or_null(PyImport_GetModule(detail::name(name).get()));
         if (!mod) PyErr_Clear();
-        if (mod && !mod.is_none()) {
-            Ref spec = mod.attr_or("__spec__", None());
-            if (spec.is_none() || !spec.attr_or("_initializing", False()).truthy()) return mod;
-        }
+        if (mod && !mod.is_none() && !import_in_progress(mod)) return mod;
     }
     Ref top = Ref::steal(PyImport_ImportModule(name));
     // PyImport_ImportModule returns the named module itself (a.b.c), not the top package.
@@ -670,8 +674,7 @@ static std::optional<std::vector<Ref>> from_loaded_module(const char* module, co
     }
     // A module whose import has not finished (another thread, or a cycle) takes the import's
     // own way, which waits for it or reports the cycle.
-    Ref spec = mod.attr_or("__spec__", None());
-    if (!spec.is_none() && spec.attr_or("_initializing", False()).truthy()) return std::nullopt;
+    if (import_in_progress(mod)) return std::nullopt;
     std::vector<Ref> out;
     out.reserve(names.size());
     for (const auto& n : names) {

@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from support.details_screen import FILM, scenarios
+from support.details_screen import FILM, checked_result, scenarios
 
 BLUE, WHITE = "\\c000F5FA5", "\\c00??????"
 NO_POSTER = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/nocover.jpg"
@@ -202,11 +202,7 @@ def scenario_backdrop_cut_off(s):
 
 # ---------------------------------------------------------------------------------- checks
 
-def ok(seen, name):
-    result = seen[name]
-    assert "error" not in result, result["error"]
-    assert result["errors"] == []
-    return result
+ok = checked_result
 
 
 def picture(path, cached, w, h):

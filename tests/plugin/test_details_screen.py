@@ -5,7 +5,7 @@ import threading
 
 import pytest
 
-from support.details_screen import scenarios
+from support.details_screen import checked_result, scenarios
 from support.recorders import recorder
 
 
@@ -205,11 +205,7 @@ def scenario_dialogs_do_not_pile_up(s):
 
 # ---------------------------------------------------------------------------------- checks
 
-def ok(seen, name):
-    result = seen[name]
-    assert "error" not in result, result["error"]
-    assert result["errors"] == []
-    return result
+ok = checked_result
 
 
 LOWER, UPPER = "Press up/ok for actor Info", "Press down/ok for movie Info"

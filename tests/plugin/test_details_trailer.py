@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from support.details_screen import scenarios
+from support.details_screen import checked_result, scenarios
 from support.modules import REPO
 from support.recorders import recorder
 
@@ -148,11 +148,7 @@ def scenario_failed_lookup(s):
 
 # ---------------------------------------------------------------------------------- checks
 
-def ok(seen, name):
-    result = seen[name]
-    assert "error" not in result, result["error"]
-    assert result["errors"] == []
-    return result
+ok = checked_result
 
 
 FILM_TEXT = "Night Train (1998)"

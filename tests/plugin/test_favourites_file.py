@@ -9,7 +9,7 @@ import subprocess
 
 import pytest
 
-from support.details_screen import scenarios
+from support.details_screen import checked_result, scenarios
 
 FOLDER = "/etc/enigma2"
 FILE = FOLDER + "/zelimbdfav.cfg"
@@ -223,11 +223,7 @@ def scenario_removal_failures(s):
 
 # ---------------------------------------------------------------------------------- checks
 
-def ok(seen, name):
-    result = seen[name]
-    assert "error" not in result, result["error"]
-    assert result["errors"] == []
-    return result
+ok = checked_result
 
 
 def test_the_first_add_creates_the_file_and_the_second_is_refused(seen):

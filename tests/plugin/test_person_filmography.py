@@ -6,7 +6,7 @@ import contextlib
 
 import pytest
 
-from support.details_screen import scenarios
+from support.details_screen import checked_result, scenarios
 from support.film_database import json_answer, slow
 from support.recorders import recorder
 
@@ -178,11 +178,7 @@ def scenario_ok_starts_a_real_title_search(s):
 # ---------------------------------------------------------------------------------- checks
 
 def ok(seen, name):
-    result = seen[name]
-    assert "error" not in result, result["error"]
-    assert result["errors"] == []
-    assert result["printed"] == []
-    return result
+    return checked_result(seen, name, nothing_printed=True)
 
 
 HIDDEN, FILMS, PICTURES = [False, False, False], [True, False, True], [False, True, True]

@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from support.details_screen import picture, scenarios
+from support.details_screen import picture, checked_result, scenarios
 from support.film_database import json_answer, slow
 
 BLUE, WHITE = "\\c000F5FA5", "\\c00??????"
@@ -209,11 +209,7 @@ def scenario_cancel_cleans_up(s):
 # ---------------------------------------------------------------------------------- checks
 
 def ok(seen, name):
-    result = seen[name]
-    assert "error" not in result, result["error"]
-    assert result["errors"] == []
-    assert result["printed"] == []
-    return result
+    return checked_result(seen, name, nothing_printed=True)
 
 
 def test_a_full_record_of_a_crew_member(seen):

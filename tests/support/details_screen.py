@@ -134,9 +134,9 @@ class Scene:
 
 def child_main(test_file):
     from support.film_database import FilmDatabase, PictureServer
-    spec = importlib.util.spec_from_file_location("details_scenarios", test_file)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("details_scenarios", test_file)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     db, pics = FilmDatabase(), PictureServer()
     results = {}
     for name in sorted(n for n in dir(module) if n.startswith("scenario_")):
@@ -154,3 +154,14 @@ def child_main(test_file):
         s.standin.loop.reset()
     sys.stdout.flush()
     print(MARK + json.dumps(results, default=repr))
+
+
+def checked_result(seen, name, nothing_printed=False):
+    """One scenario's result from the child, after the checks every scenario shares: it ran to
+    its end, no callback raised and (where asked) nothing was printed on the console."""
+    result = seen[name]
+    assert "error" not in result, result["error"]
+    assert result["errors"] == []
+    if nothing_printed:
+        assert result["printed"] == []
+    return result
