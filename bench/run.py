@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The benchmark: the native modules against plain Python doing the same work, side by side.
 
-    /usr/bin/python3 bench/run.py [--small] [--clock] [--jobs N]
+    /usr/bin/python3 bench/run.py [--small] [--clock] [--jobs N] [--only TEXT]
 
 It builds nothing: it uses the installed modules of build/python (or ZEL_MODULE_ROOT). Each
 comparison runs ours and the plain-Python peer (bench/peers.py) on generated files and folders,
@@ -115,6 +115,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--small", action="store_true", help="small sizes only (a quick run, as in CI)")
     ap.add_argument("--clock", action="store_true", help="wall-clock medians even where valgrind is installed")
+    ap.add_argument("--only", metavar="TEXT", action="append", default=[],
+                    help="only the lines whose label holds TEXT (may be given more than once)")
     ap.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1), help="measured programs at a time")
     args = ap.parse_args()
     callgrind = not args.clock and shutil.which("valgrind") is not None
@@ -159,6 +161,8 @@ def main():
             jobs.append(("import of %s, own cost" % name, None,
                          lambda n=name: (runner.cost("import", "ours", 1, n), None)))
 
+        if args.only:
+            jobs = [job for job in jobs if any(text in job[0] for text in args.only)]
         failed = False
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
             futures = [(label, goal, pool.submit(fn)) for label, goal, fn in jobs]
