@@ -20,7 +20,10 @@ const hostkit::MethodRow kZELmainMethods[] = {
      browser::ZELdialogPopUpMenuStart},
     {"ZELdialogPopUpMenuStop", "self", browser::ZELdialogPopUpMenuStop},
     {"ZELdialogPopUpMenuResponse", "self", operations::ZELdialogPopUpMenuResponse},
-    {"human_size", "self, n, pow=0, b=1024, u='B', pre=[''] + [x + 'i' for x in 'KMGTPEZY']", operations::human_size},
+    // pre: the list [''] + [x + 'i' for x in 'KMGTPEZY'] written out, a list of constants
+    // that is made without evaluating Python source.
+    {"human_size", "self, n, pow=0, b=1024, u='B', pre=['', 'Ki', 'Mi', 'Gi', 'Ti', 'Pi', 'Ei', 'Zi', 'Yi']",
+     operations::human_size},
     {"Menu", "self", operations::Menu},
     {"layoutFinished", "self", browser::layoutFinished},
     {"__onClose", "self", browser::onClose},

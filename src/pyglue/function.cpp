@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 
 namespace py {
@@ -20,7 +22,8 @@ namespace {
 
 struct FunctionObject {
     PyObject_HEAD
-    Body* body;
+    PlainBody plain;      // the body, when it is a plain function
+    Body* body;           // else this one
     PyObject* name;
     PyObject* qualname;   // made from owner and name when first asked, if null
     PyObject* owner;      // the class's qualified name, or null
@@ -177,7 +180,7 @@ size_t bound_count(FunctionObject* f) {
 Ref run_body(FunctionObject* f, PyObject* const* argv, Py_ssize_t nargs, PyObject* kwargs) {
     Call c(bound_count(f), Ref::borrow(f->globals), Ref::borrow(f->varnames));
     bind_arguments(f, argv, nargs, kwargs, c.data());
-    Ref r = (*f->body)(c);
+    Ref r = f->plain ? f->plain(c) : (*f->body)(c);
     return r ? r : None();
 }
 
@@ -388,47 +391,51 @@ void ensure_types() {
 
 namespace {
 
-// One parameter of a parameter list, as written.
+// One parameter of a parameter list, as written: views into the list's text.
 struct Param {
     enum Kind { positional, keyword_only, var_positional, var_keyword } kind = positional;
-    std::string name;
-    std::string default_source;  // empty: no default
+    std::string_view name;
+    std::string_view default_source;  // empty: no default
 };
 
-std::string trimmed(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return std::string();
-    const size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
+bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+
+std::string_view trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && is_blank(s[b])) ++b;
+    while (e > b && is_blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
 }
 
-bool is_identifier(const std::string& s) {
-    static const char* const keywords[] = {"False", "None", "True", "and", "as", "assert", "async", "await",
-                                           "break", "class", "continue", "def", "del", "elif", "else", "except",
-                                           "finally", "for", "from", "global", "if", "import", "in", "is",
-                                           "lambda", "nonlocal", "not", "or", "pass", "raise", "return", "try",
-                                           "while", "with", "yield"};
-    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
-    for (unsigned char ch : s) {
-        if (!(std::isalnum(ch) || ch == '_')) return false;  // ASCII names only here
+bool is_ascii_digit(char ch) { return ch >= '0' && ch <= '9'; }
+bool is_name_char(char ch) {
+    return is_ascii_digit(ch) || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_';
+}
+
+bool is_identifier(std::string_view s) {
+    static constexpr std::string_view keywords[] = {
+        "False", "None", "True", "and", "as", "assert", "async", "await", "break", "class", "continue", "def",
+        "del", "elif", "else", "except", "finally", "for", "from", "global", "if", "import", "in", "is",
+        "lambda", "nonlocal", "not", "or", "pass", "raise", "return", "try", "while", "with", "yield"};
+    if (s.empty() || is_ascii_digit(s[0])) return false;
+    for (char ch : s) {
+        if (!is_name_char(ch)) return false;  // ASCII names only here
     }
     if (s.size() > 8) return true;  // no keyword is longer
-    // The table is in strcmp order.
-    return !std::binary_search(std::begin(keywords), std::end(keywords), s.c_str(),
-                               [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+    // The table is in byte order.
+    return !std::binary_search(std::begin(keywords), std::end(keywords), s);
 }
 
-// Splits the list at its top-level commas (not inside brackets or quotes). False when the
-// brackets or quotes do not close.
-bool split_parameters(const std::string& sig, std::vector<std::string>& parts) {
+// Splits a list at its top-level commas (not inside brackets or quotes) into views of it.
+// False when the brackets or quotes do not close.
+bool split_top_level(std::string_view sig, std::vector<std::string_view>& parts) {
     int depth = 0;
     char quote = 0;
-    std::string cur;
+    size_t start = 0;
     for (size_t i = 0; i < sig.size(); ++i) {
         const char ch = sig[i];
-        cur += ch;
         if (quote) {
-            if (ch == '\\' && i + 1 < sig.size()) cur += sig[++i];
+            if (ch == '\\' && i + 1 < sig.size()) ++i;
             else if (ch == quote) quote = 0;
             continue;
         }
@@ -437,26 +444,25 @@ bool split_parameters(const std::string& sig, std::vector<std::string>& parts) {
         else if (ch == ')' || ch == ']' || ch == '}') {
             if (--depth < 0) return false;
         } else if (ch == ',' && depth == 0) {
-            cur.pop_back();
-            parts.push_back(cur);
-            cur.clear();
+            parts.push_back(sig.substr(start, i - start));
+            start = i + 1;
         }
     }
     if (quote || depth) return false;
-    parts.push_back(cur);
+    parts.push_back(sig.substr(start));
     return true;
 }
 
 // The parameters of a list in the forms this parser takes, checked as Python checks them.
 // False sends the whole list to Python (which also gives Python's own error for a bad one).
-bool parse_parameters(const std::string& sig, std::vector<Param>& out) {
-    std::vector<std::string> parts;
-    if (!split_parameters(sig, parts)) return false;
+bool parse_parameters(std::string_view sig, std::vector<Param>& out) {
+    std::vector<std::string_view> parts;
+    if (!split_top_level(sig, parts)) return false;
     if (parts.size() == 1 && trimmed(parts[0]).empty()) return true;     // no parameters
     if (parts.size() > 1 && trimmed(parts.back()).empty()) parts.pop_back();  // a trailing comma
     bool keyword_only = false, bare_star = false, seen_default = false, seen_varkw = false;
-    for (const std::string& raw : parts) {
-        const std::string part = trimmed(raw);
+    for (std::string_view raw : parts) {
+        const std::string_view part = trimmed(raw);
         if (seen_varkw || part.empty()) return false;
         Param p;
         if (part == "*") {
@@ -464,7 +470,7 @@ bool parse_parameters(const std::string& sig, std::vector<Param>& out) {
             keyword_only = bare_star = true;
             continue;
         }
-        if (part.compare(0, 2, "**") == 0) {
+        if (part.substr(0, 2) == "**") {
             p.kind = Param::var_keyword;
             p.name = trimmed(part.substr(2));
             seen_varkw = true;
@@ -476,7 +482,7 @@ bool parse_parameters(const std::string& sig, std::vector<Param>& out) {
         } else {
             const size_t eq = part.find('=');
             p.name = trimmed(part.substr(0, eq));
-            if (eq != std::string::npos) {
+            if (eq != std::string_view::npos) {
                 p.default_source = trimmed(part.substr(eq + 1));
                 if (p.default_source.empty()) return false;
             }
@@ -493,20 +499,20 @@ bool parse_parameters(const std::string& sig, std::vector<Param>& out) {
         for (const Param& q : out) {
             if (q.name == p.name) return false;
         }
-        out.push_back(std::move(p));
+        out.push_back(p);
     }
     return !bare_star;  // a bare * must be followed by a keyword-only parameter
 }
 
-bool is_number_text(const std::string& s, bool& is_float) {
+bool is_number_text(std::string_view s, bool& is_float) {
     size_t i = (s[0] == '-') ? 1 : 0;
     size_t digits = 0, frac = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i, ++digits;
     is_float = false;
     if (i < s.size() && s[i] == '.') {
         is_float = true;
         ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++frac;
+        while (i < s.size() && is_ascii_digit(s[i])) ++i, ++frac;
     }
     if (digits + frac == 0) return false;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
@@ -514,7 +520,7 @@ bool is_number_text(const std::string& s, bool& is_float) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         size_t exp = 0;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++exp;
+        while (i < s.size() && is_ascii_digit(s[i])) ++i, ++exp;
         if (!exp) return false;
     }
     if (i != s.size()) return false;
@@ -524,39 +530,145 @@ bool is_number_text(const std::string& s, bool& is_float) {
     return true;
 }
 
-// A default value: made here when it is a plain constant, else evaluated by Python in globals.
-Ref default_value(const std::string& src, const Ref& globals) {
-    if (src == "None") return None();
-    if (src == "True") return True();
-    if (src == "False") return False();
-    if (src == "[]") return list({});
-    if (src == "{}") return dict();
-    if (src == "()") return tuple({});
+// A plain constant (None, True, False, (), a number, a quoted text without escapes), made here;
+// null for anything else (no error set). Constants are immutable, so one object serves every
+// function of the list.
+PyObject* constant_value(std::string_view src) {
+    if (src == "None") return Py_NewRef(Py_None);
+    if (src == "True") return Py_NewRef(Py_True);
+    if (src == "False") return Py_NewRef(Py_False);
+    if (src == "()") return PyTuple_New(0);
     const char q = src[0];
     if ((q == '\'' || q == '"') && src.size() >= 2 && src.back() == q &&
-        src.find('\\') == std::string::npos && src.find(q, 1) == src.size() - 1) {
-        const std::string text = src.substr(1, src.size() - 2);
-        PyObject* made = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
-        if (made) return Ref::steal(made);
-        PyErr_Clear();  // not UTF-8: Python says what is wrong with it
+        src.find('\\') == std::string_view::npos && src.find(q, 1) == src.size() - 1) {
+        PyObject* made = PyUnicode_DecodeUTF8(src.data() + 1, static_cast<Py_ssize_t>(src.size() - 2), nullptr);
+        if (!made) PyErr_Clear();  // not UTF-8: Python says what is wrong with it
+        return made;
     }
     bool is_float = false;
     if (is_number_text(src, is_float)) {
-        if (is_float) return Ref::steal(PyFloat_FromString(str(src).get()));
-        return Ref::steal(PyLong_FromString(src.c_str(), nullptr, 10));
+        const std::string text(src);
+        if (is_float) {
+            Ref s = str(text);
+            return PyFloat_FromString(s.get());
+        }
+        return PyLong_FromString(text.c_str(), nullptr, 10);
     }
-    return builtin("eval")(str(src), globals);
+    return nullptr;
 }
 
+// One default of a parameter list, worked out once per list: how each function of the list
+// gets its own value.
+struct Default {
+    enum Kind {
+        constant,       // `value`, shared
+        empty_list,     // a new []
+        empty_dict,     // a new {}
+        constant_list,  // a new list of the items of the tuple `value` ([None, 'a', 1])
+        global_call,    // `callee`(`value`): a module-level or builtin name called on a constant
+        evaluated,      // `source` evaluated by Python in the module's globals
+    } kind = evaluated;
+    PyObject* value = nullptr;   // kept for good
+    PyObject* callee = nullptr;  // the called name, an interned str (kept)
+    std::string source;          // evaluated, global_call: the text as written
+    PyObject* keyword = nullptr;  // the keyword-only parameter's name, or null (positional)
+};
+
+// A list display of plain constants ("['', 'Ki']"): their tuple, else null.
+PyObject* constant_items(std::string_view src) {
+    if (src.size() < 2 || src.front() != '[' || src.back() != ']') return nullptr;
+    std::vector<std::string_view> items;
+    if (!split_top_level(src.substr(1, src.size() - 2), items)) return nullptr;
+    if (items.size() > 1 && trimmed(items.back()).empty()) items.pop_back();  // a trailing comma
+    Ref out = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string_view item = trimmed(items[i]);
+        PyObject* v = item.empty() ? nullptr : constant_value(item);
+        if (!v) return nullptr;
+        PyTuple_SetItem(out.get(), static_cast<Py_ssize_t>(i), v);
+    }
+    return out.release();
+}
+
+Default make_default(std::string_view src) {
+    Default d;
+    if (src == "[]") {
+        d.kind = Default::empty_list;
+    } else if (src == "{}") {
+        d.kind = Default::empty_dict;
+    } else if ((d.value = constant_value(src))) {
+        d.kind = Default::constant;
+    } else if ((d.value = constant_items(src))) {
+        d.kind = Default::constant_list;
+    } else {
+        // name(constant), such as a translated text _('...'): the name is looked up and
+        // called when the function is made, as Python evaluates it.
+        const size_t open = src.find('(');
+        if (open != std::string_view::npos && src.back() == ')' && is_identifier(trimmed(src.substr(0, open)))) {
+            const std::string_view arg = trimmed(src.substr(open + 1, src.size() - open - 2));
+            if (!arg.empty() && (d.value = constant_value(arg))) {
+                const std::string callee(trimmed(src.substr(0, open)));
+                d.callee = PyUnicode_InternFromString(callee.c_str());
+                if (!d.callee) throw_pending();
+                d.kind = Default::global_call;
+                d.source = std::string(src);
+                return d;
+            }
+        }
+        d.kind = Default::evaluated;
+        d.source = std::string(src);
+    }
+    return d;
+}
+
+// The value of `name` as Python's name lookup in these globals finds it (the globals, then
+// their __builtins__), borrowed; null when neither has it (no error set).
+PyObject* global_name(const Ref& globals, PyObject* name) {
+    if (!globals.is_dict()) return nullptr;
+    if (PyObject* v = PyDict_GetItem(globals.get(), name)) return v;
+    PyObject* builtins = PyDict_GetItemString(globals.get(), "__builtins__");
+    if (builtins && PyModule_Check(builtins)) builtins = PyModule_GetDict(builtins);
+    return builtins && PyDict_Check(builtins) ? PyDict_GetItem(builtins, name) : nullptr;
+}
+
+Ref default_value(const Default& d, const Ref& globals) {
+    switch (d.kind) {
+    case Default::constant:
+        return Ref::borrow(d.value);
+    case Default::empty_list:
+        return Ref::steal(PyList_New(0));
+    case Default::empty_dict:
+        return dict();
+    case Default::constant_list: {
+        const Py_ssize_t n = PyTuple_Size(d.value);
+        Ref l = Ref::steal(PyList_New(n));
+        for (Py_ssize_t i = 0; i < n; ++i) PyList_SetItem(l.get(), i, Py_NewRef(PyTuple_GetItem(d.value, i)));
+        return l;
+    }
+    case Default::global_call:
+        if (PyObject* callee = global_name(globals, d.callee))
+            return Ref::steal(PyObject_CallFunctionObjArgs(callee, d.value, nullptr));
+        break;  // not defined: Python's own NameError
+    case Default::evaluated:
+        break;
+    }
+    return builtin("eval")(str(d.source), globals);
+}
+
+allocfunc function_alloc = nullptr;
+
 // A new function object named `name` (a str); `owner`, the class's qualified name, or null for
-// a function of its own (then the qualified name is the name).
-FunctionObject* new_function(const Ref& globals, const Ref& name, const Ref& owner, Body& body, Ref& obj) {
-    auto tp_alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(function_type, Py_tp_alloc));
-    PyObject* o = tp_alloc(function_type, 0);
+// a function of its own (then the qualified name is the name). The body is a plain function,
+// or else taken from `body`.
+FunctionObject* new_function(const Ref& globals, const Ref& name, const Ref& owner, PlainBody plain, Body* body,
+                             Ref& obj) {
+    if (!function_alloc) function_alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(function_type, Py_tp_alloc));
+    PyObject* o = function_alloc(function_type, 0);
     if (!o) throw_pending();
     obj = Ref::steal_or_null(o);
     FunctionObject* f = as_fn(o);
-    f->body = new Body(std::move(body));
+    f->plain = plain;
+    if (!plain) f->body = new Body(std::move(*body));
     f->name = name.new_ref();
     if (owner)
         f->owner = owner.new_ref();
@@ -567,9 +679,9 @@ FunctionObject* new_function(const Ref& globals, const Ref& name, const Ref& own
 }
 
 // The layout taken from a prototype lambda that Python made from the list.
-Ref def_through_python(const Ref& globals, const Ref& name, const std::string& signature, Body& body,
-                       const Ref& owner) {
-    Ref proto = builtin("eval")(str("lambda " + signature + ": None"), globals);
+Ref def_through_python(const Ref& globals, const Ref& name, std::string_view signature, PlainBody plain,
+                       Body* body, const Ref& owner) {
+    Ref proto = builtin("eval")(str("lambda " + std::string(signature) + ": None"), globals);
     Ref code = proto.attr("__code__");
     const long long flags = code.attr("co_flags").as_long();
     const long long argcount = code.attr("co_argcount").as_long();
@@ -582,7 +694,7 @@ Ref def_through_python(const Ref& globals, const Ref& name, const std::string& s
     Ref kwdefaults = proto.attr("__kwdefaults__");
 
     Ref obj;
-    FunctionObject* f = new_function(globals, name, owner, body, obj);
+    FunctionObject* f = new_function(globals, name, owner, plain, body, obj);
     f->proto = proto.new_ref();
     f->python_layout = 1;
     f->varnames = varnames.release();
@@ -595,97 +707,100 @@ Ref def_through_python(const Ref& globals, const Ref& name, const std::string& s
     return obj;
 }
 
-// A parameter list as parsed here, kept per text: most methods share a few lists ("self",
-// "self, session"), and the names tuple is immutable, so every function of one list shares it.
-// The defaults are made anew for each function (from their sources), as a def statement does.
+// A parameter list as parsed here, kept per text for good: most methods share a few lists
+// ("self", "self, session"), and the names tuple is immutable, so every function of one list
+// shares it. The defaults are made anew for each function as a def statement makes them
+// (constants aside, which are immutable).
 struct Layout {
+    std::string text;            // the list itself (the table's key views it)
     bool parsed = false;         // false: the list goes to Python whole
-    PyObject* varnames = nullptr;  // positional, keyword-only, [*args], [**kwargs]; kept for good
-    Py_ssize_t argcount = 0, kwonly = 0;
+    PyObject* varnames = nullptr;  // positional, keyword-only, [*args], [**kwargs]
+    Py_ssize_t argcount = 0, kwonly = 0, positional_defaults = 0;
     int varargs = 0, varkw = 0;
-    struct Default {
-        std::string source;
-        PyObject* keyword = nullptr;  // the keyword-only parameter's name, or null (positional)
-    };
     std::vector<Default> defaults;  // left to right, as Python evaluates them
 };
 
-const Layout& layout_of(const std::string& signature) {
-    static std::unordered_map<std::string, Layout>* layouts = new std::unordered_map<std::string, Layout>();
-    auto found = layouts->find(signature);
-    if (found != layouts->end()) return found->second;
-    Layout l;
-    std::vector<Param> params;
-    if (parse_parameters(signature, params)) {
-        std::vector<Ref> names;
-        const Param* varargs = nullptr;
-        const Param* varkw = nullptr;
-        auto interned = [](const std::string& n) {
-            PyObject* s = PyUnicode_InternFromString(n.c_str());
-            if (!s) throw_pending();
-            return Ref::steal(s);
-        };
-        for (const Param& p : params) {
-            if (p.kind == Param::positional) {
-                names.push_back(interned(p.name));
-                ++l.argcount;
-            }
-        }
-        std::vector<Ref> kwonly_names;
-        for (const Param& p : params) {
-            if (p.kind == Param::keyword_only) {
-                names.push_back(interned(p.name));
-                kwonly_names.push_back(names.back());
-                ++l.kwonly;
-            } else if (p.kind == Param::var_positional) {
-                varargs = &p;
-            } else if (p.kind == Param::var_keyword) {
-                varkw = &p;
-            }
-        }
-        if (varargs) names.push_back(interned(varargs->name));
-        if (varkw) names.push_back(interned(varkw->name));
-        l.varargs = varargs ? 1 : 0;
-        l.varkw = varkw ? 1 : 0;
-        size_t kw_index = 0;
-        for (const Param& p : params) {
-            if (p.kind == Param::keyword_only) {
-                PyObject* key = kwonly_names[kw_index++].get();
-                if (!p.default_source.empty()) l.defaults.push_back({p.default_source, key});
-            } else if (p.kind == Param::positional && !p.default_source.empty()) {
-                l.defaults.push_back({p.default_source, nullptr});
-            }
-        }
-        l.varnames = tuple(names).release();
-        for (const Ref& k : kwonly_names) Py_INCREF(k.get());  // held by the kept layout
-        l.parsed = true;
-    }
-    return layouts->emplace(signature, std::move(l)).first->second;
+PyObject* interned_name(std::string_view n) {
+    PyObject* s = PyUnicode_FromStringAndSize(n.data(), static_cast<Py_ssize_t>(n.size()));
+    if (!s) throw_pending();
+    PyUnicode_InternInPlace(&s);
+    return s;
 }
 
-Ref make_function(const Ref& globals, const Ref& name, const std::string& signature, Body& body, const Ref& owner) {
+// The parsed layout of a list; a list the parser does not take is kept unparsed (for Python).
+void parse_layout(Layout& l) {
+    std::vector<Param> params;
+    if (!parse_parameters(l.text, params)) return;
+    const Param* varargs = nullptr;
+    const Param* varkw = nullptr;
+    for (const Param& p : params) {
+        if (p.kind == Param::positional) ++l.argcount;
+        else if (p.kind == Param::keyword_only) ++l.kwonly;
+        else if (p.kind == Param::var_positional) varargs = &p;
+        else varkw = &p;
+    }
+    l.varargs = varargs ? 1 : 0;
+    l.varkw = varkw ? 1 : 0;
+    Ref names = Ref::steal(PyTuple_New(l.argcount + l.kwonly + l.varargs + l.varkw));
+    Py_ssize_t positional = 0, keyword = l.argcount;
+    for (const Param& p : params) {
+        if (p.kind == Param::positional) {
+            PyTuple_SetItem(names.get(), positional++, interned_name(p.name));
+            if (!p.default_source.empty()) {
+                l.defaults.push_back(make_default(p.default_source));
+                ++l.positional_defaults;
+            }
+        } else if (p.kind == Param::keyword_only) {
+            PyObject* key = interned_name(p.name);
+            PyTuple_SetItem(names.get(), keyword++, key);
+            if (!p.default_source.empty()) {
+                l.defaults.push_back(make_default(p.default_source));
+                l.defaults.back().keyword = key;  // held by the names tuple, kept with the layout
+            }
+        }
+    }
+    if (varargs) PyTuple_SetItem(names.get(), keyword++, interned_name(varargs->name));
+    if (varkw) PyTuple_SetItem(names.get(), keyword, interned_name(varkw->name));
+    l.varnames = names.release();
+    l.parsed = true;
+}
+
+const Layout& layout_of(std::string_view signature) {
+    static auto* layouts = new std::unordered_map<std::string_view, Layout*>();
+    auto found = layouts->find(signature);
+    if (found != layouts->end()) return *found->second;
+    auto l = std::make_unique<Layout>();
+    l->text = std::string(signature);
+    parse_layout(*l);
+    Layout* kept = l.release();
+    layouts->emplace(kept->text, kept);
+    return *kept;
+}
+
+Ref make_function(const Ref& globals, const Ref& name, std::string_view signature, PlainBody plain, Body* body,
+                  const Ref& owner) {
     ensure_types();
     const Layout& l = layout_of(signature);
-    if (!l.parsed) return def_through_python(globals, name, signature, body, owner);
+    if (!l.parsed) return def_through_python(globals, name, signature, plain, body, owner);
 
     // Defaults left to right, as Python evaluates them.
     Ref defaults, kwdefaults;
     if (!l.defaults.empty()) {
-        std::vector<Ref> positional;
-        for (const Layout::Default& d : l.defaults) {
-            Ref v = default_value(d.source, globals);
+        if (l.positional_defaults) defaults = Ref::steal(PyTuple_New(l.positional_defaults));
+        Py_ssize_t positional = 0;
+        for (const Default& d : l.defaults) {
+            Ref v = default_value(d, globals);
             if (!d.keyword) {
-                positional.push_back(v);
+                PyTuple_SetItem(defaults.get(), positional++, v.release());
             } else {
                 if (!kwdefaults) kwdefaults = dict();
                 if (PyDict_SetItem(kwdefaults.get(), d.keyword, v.get()) < 0) throw_pending();
             }
         }
-        if (!positional.empty()) defaults = tuple(positional);
     }
 
     Ref obj;
-    FunctionObject* f = new_function(globals, name, owner, body, obj);
+    FunctionObject* f = new_function(globals, name, owner, plain, body, obj);
     f->proto = nullptr;
     f->python_layout = 0;
     Py_INCREF(l.varnames);
@@ -699,11 +814,19 @@ Ref make_function(const Ref& globals, const Ref& name, const std::string& signat
     return obj;
 }
 
-Ref interned(const std::string& text) {
-    PyObject* s = PyUnicode_InternFromString(text.c_str());
+// A body given as a std::function: a plain function in it is kept as one.
+Ref make_function(const Ref& globals, const Ref& name, std::string_view signature, Body& body, const Ref& owner) {
+    if (const PlainBody* plain = body.target<PlainBody>())
+        return make_function(globals, name, signature, *plain, nullptr, owner);
+    return make_function(globals, name, signature, nullptr, &body, owner);
+}
+
+Ref interned(const char* text) {
+    PyObject* s = PyUnicode_InternFromString(text);
     if (!s) throw_pending();
     return Ref::steal(s);
 }
+Ref interned(const std::string& text) { return interned(text.c_str()); }
 
 }  // namespace
 
@@ -781,6 +904,13 @@ ModuleBuilder& ModuleBuilder::def(const std::string& name, const std::string& si
     return *this;
 }
 
+ModuleBuilder& ModuleBuilder::def(const char* name, const char* signature, PlainBody body) {
+    Ref key = interned(name);
+    if (PyDict_SetItem(globals_.get(), key.get(), make_function(globals_, key, signature, body, nullptr, Ref()).get()) < 0)
+        throw_pending();
+    return *this;
+}
+
 ModuleBuilder& ModuleBuilder::attr(const std::string& name, const Ref& value) {
     globals_.set_item(name.c_str(), value);
     return *this;
@@ -790,13 +920,28 @@ ClassBuilder::ClassBuilder(Ref globals, std::string name, std::vector<Ref> bases
     : globals_(std::move(globals)), name_(std::move(name)), bases_(std::move(bases)) {}
 
 ClassBuilder& ClassBuilder::def(const std::string& name, const std::string& signature, Body body) {
-    std::string stored = mangle(name_, name);
-    detail::note_method_name(stored);
+    if (const PlainBody* plain = body.target<PlainBody>()) return add_method(name, signature, *plain, nullptr);
+    return add_method(name, signature, nullptr, &body);
+}
+
+ClassBuilder& ClassBuilder::def(const char* name, const char* signature, PlainBody body) {
+    return add_method(name, signature, body, nullptr);
+}
+
+ClassBuilder& ClassBuilder::add_method(std::string name, std::string_view signature, PlainBody plain, Body* body) {
     // The dict key and __name__ are one interned str unless the name is mangled.
-    Ref key = interned(stored);
-    Ref fname = stored.size() == name.size() ? key : str(name);
+    Ref fname;
+    if (name.size() > 2 && name[0] == '_' && name[1] == '_') {
+        std::string stored = mangle(name_, name);
+        if (stored != name) {
+            fname = str(name);
+            name = std::move(stored);
+        }
+    }
+    detail::note_method_name(name);
+    Ref key = interned(name);
     if (!owner_) owner_ = str(name_);
-    ns_.emplace_back(key, make_function(globals_, fname, signature, body, owner_));
+    ns_.emplace_back(key, make_function(globals_, fname ? fname : key, signature, plain, body, owner_));
     return *this;
 }
 

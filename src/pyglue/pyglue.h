@@ -43,6 +43,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -590,6 +591,8 @@ private:
     Ref names_;
 };
 using Body = std::function<Ref(Call&)>;
+// A body that is a plain function (most are): kept as it is, without a std::function.
+using PlainBody = Ref (*)(Call&);
 
 // A function object made from a C++ body. `signature` is a Python parameter list, e.g.
 // "self, rows=1, text_in_rows=[], height=60"; defaults are evaluated once, in `globals`.
@@ -609,6 +612,7 @@ class ModuleBuilder {
 public:
     explicit ModuleBuilder(const Ref& module_or_globals);
     ModuleBuilder& def(const std::string& name, const std::string& signature, Body body);
+    ModuleBuilder& def(const char* name, const char* signature, PlainBody body);
     ModuleBuilder& attr(const std::string& name, const Ref& value);
     const Ref& globals() const { return globals_; }
 
@@ -622,12 +626,14 @@ public:
     ClassBuilder(Ref globals, std::string name, std::vector<Ref> bases);
     // A method; a private name ("__x") is stored mangled, as Python would.
     ClassBuilder& def(const std::string& name, const std::string& signature, Body body);
+    ClassBuilder& def(const char* name, const char* signature, PlainBody body);
     ClassBuilder& staticmethod(const std::string& name, const std::string& signature, Body body);
     ClassBuilder& attr(const std::string& name, const Ref& value);
     Ref build();
     const std::string& name() const { return name_; }
 
 private:
+    ClassBuilder& add_method(std::string name, std::string_view signature, PlainBody plain, Body* body);
     Ref globals_;
     std::string name_;
     std::vector<Ref> bases_;

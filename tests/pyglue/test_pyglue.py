@@ -57,6 +57,8 @@ SIGNATURES = [
     "a, *args", "a, **kwargs", "a, *args, b, c=3, **kw", "a, *, k", "a, *, k=1, j", "*args, **kwargs",
     "a=K + 1, b=[K] * 2, c='a' 'b', d='\\n', e=(1, 2), f={'k': [1, 2]}", "a, b=1,",
     "self, session, naslov=_text('Title')",
+    "a=['', 'Ki'], b=[None, 1, -2.5, 'x',], c=[[]], d=[K], e=['a' 'b'], f=['\\n']",
+    "a=str(5), b=len('abc'), c=_text( 'x' ), d=_text('a' 'b'), e=_text(str(K))",
 ]
 CALLS = [((), {}), ((1,), {}), ((1, 2), {}), ((1, 2, 3, 4), {}), ((1,), {"b": 5}), ((), {"a": 1, "k": 2}),
          ((1,), {"k": 2, "j": 3}), ((1,), {"zz": 0}), ((1,), {"a": 2}), ((1, 2), {"kw": 1, "x": 2})]
@@ -99,12 +101,26 @@ def test_defaults_are_made_once_and_shared_by_calls():
     env = {"f": lambda: calls.append(1) or len(calls)}
     made = sg.make_function("a=f(), b=f()", env)
     assert made() == (1, 2) and made() == (1, 2) and calls == [1, 1]
+    # So is a name called on a constant, looked up as Python looks it up (globals, then
+    # builtins): at every function made, once.
+    env = {"_": lambda text: calls.append(text) or text.upper()}
+    made = sg.make_function("a, b=_('x'), c=len('ab')", env)
+    other = sg.make_function("a, b=_('x'), c=len('ab')", env)
+    assert made(0) == (0, "X", 2) and other(0) == (0, "X", 2) and calls == [1, 1, "x", "x"]
+    env["len"] = lambda text: "own"
+    assert sg.make_function("a, b=_('x'), c=len('ab')", env)(0)[2] == "own"
+    # A list of constants: a list of its own for each function, shared by that one's calls.
+    made = sg.make_function("pre=['', 'Ki']", {})
+    other = sg.make_function("pre=['', 'Ki']", {})
+    assert made()[0] == ["", "Ki"] and made()[0] is made()[0] and other()[0] is not made()[0]
+    assert type(made.__defaults__[0]) is list
 
 
 @pytest.mark.parametrize("signature, error", [
     ("a, a", SyntaxError), ("a=1, b", SyntaxError), ("*", SyntaxError), ("**kw, a", SyntaxError),
     ("a, *b, *c", SyntaxError), ("1a", SyntaxError), ("class", SyntaxError), ("a=", SyntaxError),
     ("a=(1", SyntaxError), ("a, , b", SyntaxError), ("a=undefined_name", NameError), ("a=1/0", ZeroDivisionError),
+    ("a=undefined_name('x')", NameError), ("a=len(5)", TypeError),
 ])
 def test_bad_parameter_lists_fail_as_in_python(signature, error):
     with pytest.raises(error):
