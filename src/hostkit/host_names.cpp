@@ -5,22 +5,14 @@
 namespace hostkit {
 
 void bind_imports(const py::Ref& globals, std::initializer_list<Import> statements) {
+    py::ImportStatements imports(globals);
     for (const Import& statement : statements) {
-        if (statement.names.empty()) {
-            globals.set_item(statement.module, py::import(statement.module));
-        } else if (statement.names.size() == 1 && std::string(statement.names[0]) == "*") {
-            py::star_import_into(globals, statement.module, statement.level);
-        } else {
-            std::vector<std::pair<std::string, std::string>> bound_as;
-            for (const std::string name : statement.names) {
-                const size_t as = name.find(" as ");
-                if (as == std::string::npos)
-                    bound_as.emplace_back(name, name);
-                else
-                    bound_as.emplace_back(name.substr(0, as), name.substr(as + 4));
-            }
-            py::from_import_into(globals, statement.module, bound_as, statement.level);
-        }
+        if (statement.names.size() == 0)
+            imports.import_module(statement.module);
+        else if (statement.names.size() == 1 && std::string(*statement.names.begin()) == "*")
+            imports.star_import(statement.module, statement.level);
+        else
+            imports.from_import(statement.module, statement.names.begin(), statement.names.size(), statement.level);
     }
 }
 

@@ -81,7 +81,7 @@ void print_skin_width_line(const py::Ref& prefix, long long desktop_width);
 //     {"", {"_"}, 1}                                   from . import _
 struct Import {
     const char* module;
-    std::vector<const char*> names = {};
+    std::initializer_list<const char*> names = {};
     int level = 0;  // 0 absolute, 1 the module's own package, 2 the package above it
 };
 // Runs the statements in their order; one that fails stops there with its error.

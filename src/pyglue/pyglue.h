@@ -533,6 +533,26 @@ void from_import_into(const Ref& globals, const char* module,
                       const std::vector<std::pair<std::string, std::string>>& names, int level = 0);
 // "from <module> import *" into globals (__all__, else the public names).
 void star_import_into(const Ref& globals, const char* module, int level = 0);
+// Import statements run one after the other into one module's globals, each as the functions
+// above run it. A module imported already is read from sys.modules once for all of them, for
+// as long as none of them has gone through the import machinery (which runs Python code).
+class ImportStatements {
+public:
+    explicit ImportStatements(Ref globals) : globals_(std::move(globals)) {}
+    // import <module> (a top-level module), bound under its name
+    void import_module(const char* module);
+    // from <module> import <names> at `level`; each name is "x" or "x as y"
+    void from_import(const char* module, const char* const* names, size_t count, int level);
+    // from <module> import *
+    void star_import(const char* module, int level);
+
+private:
+    Ref loaded(const std::string& absolute);  // null: the statement takes the full import
+    void forget() { hook_checked_ = false, modules_.clear(); }
+    Ref globals_;
+    bool hook_checked_ = false, own_hook_ = false;
+    std::vector<std::pair<std::string, Ref>> modules_;  // absolute name, module
+};
 Ref builtin(const char* name);                       // builtins.<name>; NameError when missing
 // print(*args, **kw) through builtins.print (so redirections of sys.stdout are honoured).
 template <class... A> void print(A&&... a) { builtin("print")(std::forward<A>(a)...); }

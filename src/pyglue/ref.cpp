@@ -771,6 +771,84 @@ void star_import_into(const Ref& globals, const char* module, int level) {
     }
 }
 
+static Ref interned_text(const char* text, size_t size) {
+    PyObject* s = PyUnicode_FromStringAndSize(text, static_cast<Py_ssize_t>(size));
+    if (!s) throw_pending();
+    PyUnicode_InternInPlace(&s);
+    return Ref::steal(s);
+}
+
+Ref ImportStatements::loaded(const std::string& absolute) {
+    if (!hook_checked_) {
+        own_hook_ = own_import_hook();
+        hook_checked_ = true;
+    }
+    if (!own_hook_) return Ref();
+    for (const auto& m : modules_) {
+        if (m.first == absolute) return m.second;
+    }
+    Ref mod = Ref::steal_or_null(PyImport_GetModule(str(absolute).get()));
+    if (!mod) {
+        PyErr_Clear();
+        return Ref();
+    }
+    // A module whose import has not finished (another thread, or a cycle) takes the import's
+    // own way, which waits for it or reports the cycle.
+    if (mod.is_none() || import_in_progress(mod)) return Ref();
+    modules_.emplace_back(absolute, mod);
+    return mod;
+}
+
+void ImportStatements::import_module(const char* module) {
+    const Ref key = interned_text(module, std::strlen(module));
+    if (Ref mod = loaded(module)) {
+        globals_.set_item(key, mod);
+        return;
+    }
+    forget();
+    globals_.set_item(key, import(module));
+}
+
+void ImportStatements::from_import(const char* module, const char* const* names, size_t count, int level) {
+    const std::string absolute = level == 0 ? std::string(module) : level > 0 ? absolute_name(globals_, module, level) : std::string();
+    if (Ref mod = absolute.empty() ? Ref() : loaded(absolute)) {
+        // All the names are there: bound under interned strs, as the import statement binds them.
+        std::vector<std::pair<Ref, Ref>> bound;
+        bound.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            const char* as = std::strstr(names[i], " as ");
+            const Ref name = interned_text(names[i], as ? static_cast<size_t>(as - names[i]) : std::strlen(names[i]));
+            Ref v = Ref::steal_or_null(PyObject_GetAttr(mod.get(), name.get()));
+            if (!v) {
+                if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw_pending();
+                PyErr_Clear();
+                break;  // perhaps a submodule still to import
+            }
+            bound.emplace_back(as ? interned_text(as + 4, std::strlen(as + 4)) : name, std::move(v));
+        }
+        if (bound.size() == count) {
+            for (const auto& kv : bound) globals_.set_item(kv.first, kv.second);
+            return;
+        }
+    }
+    forget();
+    std::vector<std::pair<std::string, std::string>> bound_as;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = names[i];
+        const size_t as = name.find(" as ");
+        if (as == std::string::npos)
+            bound_as.emplace_back(name, name);
+        else
+            bound_as.emplace_back(name.substr(0, as), name.substr(as + 4));
+    }
+    from_import_into(globals_, module, bound_as, level);
+}
+
+void ImportStatements::star_import(const char* module, int level) {
+    forget();
+    star_import_into(globals_, module, level);
+}
+
 // The one way to the builtins: the dict of the builtins module, looked up once and kept for the
 // life of the process. A null Ref when there is no such builtin.
 static Ref find_builtin(const char* name) {
