@@ -754,14 +754,11 @@ void from_import_into(const Ref& globals, const char* module,
     }
 }
 
-void star_import_into(const Ref& globals, const char* module, int level) {
-    Ref name = str(module);
-    Ref fromlist = list({str("*")});
-    Ref mod = Ref::steal(
-        PyImport_ImportModuleLevelObject(name.get(), globals.get(), nullptr, fromlist.get(), level));
+// What "from <module> import *" binds of the module: the names of __all__, else the public ones.
+static void bind_star_names(const Ref& globals, const Ref& mod) {
     Ref all = mod.attr_or("__all__", Ref());
     if (all) {
-        for (const Ref& n : all.to_vector()) globals.set_item(n, mod.attr(n.as_text()));
+        for (const Ref& n : all.to_vector()) globals.set_item(n, Ref::steal(PyObject_GetAttr(mod.get(), n.get())));
         return;
     }
     Ref d = mod.attr("__dict__");
@@ -769,6 +766,14 @@ void star_import_into(const Ref& globals, const char* module, int level) {
         std::string s = n.as_text();
         if (!s.empty() && s[0] != '_') globals.set_item(n, d.item(n));
     }
+}
+
+void star_import_into(const Ref& globals, const char* module, int level) {
+    Ref name = str(module);
+    Ref fromlist = list({str("*")});
+    Ref mod = Ref::steal(
+        PyImport_ImportModuleLevelObject(name.get(), globals.get(), nullptr, fromlist.get(), level));
+    bind_star_names(globals, mod);
 }
 
 static Ref interned_text(const char* text, size_t size) {
@@ -845,6 +850,15 @@ void ImportStatements::from_import(const char* module, const char* const* names,
 }
 
 void ImportStatements::star_import(const char* module, int level) {
+    // A module imported already that is no package: the import statement takes it as it is
+    // (a package's "*" may import the submodules its __all__ names, through the machinery).
+    const std::string absolute = level == 0 ? std::string(module) : level > 0 ? absolute_name(globals_, module, level) : std::string();
+    if (Ref mod = absolute.empty() ? Ref() : loaded(absolute)) {
+        if (!mod.has_attr("__path__")) {
+            bind_star_names(globals_, mod);
+            return;
+        }
+    }
     forget();
     star_import_into(globals_, module, level);
 }

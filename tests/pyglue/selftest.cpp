@@ -288,6 +288,26 @@ void setup(const py::Ref& module) {
     g.set_item("import_module", py::def(g, "import_module", "name", [](py::Call& c) {
         return py::import(c[0].as_text().c_str());
     }));
+    // import_statements(globals, [(module, [names], level), ...]): the statements run one after
+    // the other into globals, as a module's set-up runs its table ([] is "import module").
+    g.set_item("import_statements", py::def(g, "import_statements", "globals, statements", [](py::Call& c) {
+        py::ImportStatements imports(c[0]);
+        for (const py::Ref& statement : c[1].to_vector()) {
+            const std::string module = statement.item(0).as_text();
+            std::vector<std::string> texts;
+            for (const py::Ref& n : statement.item(1).to_vector()) texts.push_back(n.as_text());
+            std::vector<const char*> names;
+            for (const std::string& t : texts) names.push_back(t.c_str());
+            const int level = static_cast<int>(statement.item(2).as_long());
+            if (names.empty())
+                imports.import_module(module.c_str());
+            else if (texts.size() == 1 && texts[0] == "*")
+                imports.star_import(module.c_str(), level);
+            else
+                imports.from_import(module.c_str(), names.data(), names.size(), level);
+        }
+        return py::None();
+    }));
 
     // Shell and threads.
     g.set_item("shell_quote", py::def(g, "shell_quote", "s", [](py::Call& c) { return py::str(py::shell_quote(c[0].as_text())); }));

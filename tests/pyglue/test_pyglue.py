@@ -300,7 +300,7 @@ def package(tmp_path, monkeypatch):
     """A package `benchpkg` with a name, a submodule imported and one not yet imported."""
     root = tmp_path / "benchpkg"
     (root / "inner").mkdir(parents=True)
-    (root / "__init__.py").write_text("x = 1\n")
+    (root / "__init__.py").write_text("x = 1\n__all__ = ['x', 'later']\n")
     (root / "loaded.py").write_text("y = 2\n")
     (root / "later.py").write_text("z = 3\n")
     (root / "inner" / "__init__.py").write_text("")
@@ -341,6 +341,29 @@ def test_a_replaced_import_hook_still_sees_imports(package, monkeypatch):
     monkeypatch.setattr(builtins, "__import__", hook)
     assert sg.import_module("benchpkg.loaded").y == 2 and seen == ["benchpkg.loaded"]
     assert sg.import_names_in({"__package__": "benchpkg"}, "", ["x"], 1) == (1,)
+
+
+def test_a_table_of_import_statements_binds_what_python_binds(package, tmp_path):
+    # benchpkg.swap, when imported, puts another module in the place of benchpkg.loaded.
+    (tmp_path / "benchpkg" / "swap.py").write_text(
+        "import sys, types\nsys.modules['benchpkg.loaded'] = types.SimpleNamespace(y=99)\n")
+    g = {"__package__": "benchpkg.inner", "__name__": "benchpkg.inner.mod"}
+    sg.import_statements(g, [
+        ("benchpkg", ["x"], 0), ("loaded", ["y as why", "y"], 2), ("", ["later as again"], 2), ("os", [], 0),
+        ("benchpkg.loaded", ["*"], 0), ("benchpkg.loaded", ["y as first"], 0),
+        ("benchpkg", ["swap"], 0), ("benchpkg.loaded", ["y as second"], 0),
+    ])
+    import os
+    assert (g["x"], g["why"], g["y"], g["again"].z, g["os"], g["first"], g["second"]) == (1, 2, 2, 3, os, 2, 99)
+    # The names are bound as the import statement binds them: interned strs.
+    assert all(sys.intern(k) is k for k in g)
+    # A package's "*" imports the submodules its __all__ names, as Python's does.
+    del sys.modules["benchpkg.later"], sys.modules["benchpkg"].later
+    star = {}
+    sg.import_statements(star, [("benchpkg", ["x"], 0), ("benchpkg", ["*"], 0)])
+    assert star["later"].z == 3 and sorted(star) == ["later", "x"]
+    with pytest.raises(ImportError, match="cannot import name 'nope' from 'benchpkg'"):
+        sg.import_statements({}, [("benchpkg", ["x"], 0), ("benchpkg", ["x", "nope"], 0)])
 
 
 @pytest.mark.parametrize("text", ["plain", "with blank", "it's", "$(touch x)", "-rf", "a;b", "žluť", ""])
