@@ -2,9 +2,11 @@
 #include "hostkit.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 
 namespace hostkit {
 
@@ -38,12 +40,27 @@ std::pair<py::Ref, py::Ref> create_exclusive(const py::Ref& os, const py::Ref& f
 // never set (setting it to learn it would affect every other thread of the host meanwhile):
 // from /proc/self/status, or, on kernels that do not show it there, from a probe file.
 long new_file_mode(const py::Ref& os, const py::Ref& folder, const py::Ref& reported) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("Umask:", 0) != 0) continue;
-        char* end = nullptr;
-        const long umask = std::strtol(line.c_str() + 6, &end, 8);
-        if (end != line.c_str() + 6) return 0666 & ~umask;
+    // Read with plain system calls: the C++ streams would bring their whole locale machinery
+    // into every module, set up and bound at each load.
+    std::string status;
+    const int status_fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (status_fd >= 0) {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(status_fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);) {
+            if (n > 0) status.append(buf, static_cast<size_t>(n));
+        }
+        ::close(status_fd);
+    }
+    for (size_t at = 0; at < status.size();) {
+        size_t eol = status.find('\n', at);
+        if (eol == std::string::npos) eol = status.size();
+        if (status.compare(at, 6, "Umask:") == 0) {
+            const std::string line = status.substr(at, eol - at);
+            char* end = nullptr;
+            const long umask = std::strtol(line.c_str() + 6, &end, 8);
+            if (end != line.c_str() + 6) return 0666 & ~umask;
+        }
+        at = eol + 1;
     }
     auto [fd, probe] = create_exclusive(os, folder, 0666, reported);
     auto remove = py::on_scope_exit([&, fd = fd, probe = probe] {
