@@ -408,9 +408,20 @@ std::string_view trimmed(std::string_view s) {
 }
 
 bool is_ascii_digit(char ch) { return ch >= '0' && ch <= '9'; }
-bool is_name_char(char ch) {
-    return is_ascii_digit(ch) || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_';
+
+// Character classes of the parser, one table lookup per character.
+enum CharClass : unsigned char { kOther = 0, kNameChar = 1, kSplitStop = 2 };
+constexpr std::array<unsigned char, 256> make_char_classes() {
+    std::array<unsigned char, 256> t{};
+    for (int c = '0'; c <= '9'; ++c) t[c] = kNameChar;
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = kNameChar;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = kNameChar;
+    t['_'] = kNameChar;
+    for (char c : {'\'', '"', '\\', '(', ')', '[', ']', '{', '}', ','}) t[static_cast<unsigned char>(c)] = kSplitStop;
+    return t;
 }
+constexpr std::array<unsigned char, 256> kCharClasses = make_char_classes();
+bool is_name_char(char ch) { return kCharClasses[static_cast<unsigned char>(ch)] == kNameChar; }
 
 bool is_identifier(std::string_view s) {
     static constexpr std::string_view keywords[] = {
@@ -434,6 +445,7 @@ bool split_top_level(std::string_view sig, std::vector<std::string_view>& parts)
     size_t start = 0;
     for (size_t i = 0; i < sig.size(); ++i) {
         const char ch = sig[i];
+        if (kCharClasses[static_cast<unsigned char>(ch)] != kSplitStop) continue;
         if (quote) {
             if (ch == '\\' && i + 1 < sig.size()) ++i;
             else if (ch == quote) quote = 0;
@@ -912,7 +924,8 @@ ModuleBuilder& ModuleBuilder::def(const char* name, const char* signature, Plain
 }
 
 ModuleBuilder& ModuleBuilder::attr(const std::string& name, const Ref& value) {
-    globals_.set_item(name.c_str(), value);
+    // Bound under an interned str, as an assignment in the module binds it.
+    if (PyDict_SetItem(globals_.get(), interned(name).get(), value.get()) < 0) throw_pending();
     return *this;
 }
 
