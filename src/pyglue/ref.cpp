@@ -641,19 +641,49 @@ static bool own_import_hook() {
     return true;
 }
 
+// getattr(obj, name, None) for an interned name kept for good: a new reference, or null when
+// there is no such attribute.
+static PyObject* attr_if_any(PyObject* obj, PyObject*& name, const char* text) {
+    if (!name) {
+        name = PyUnicode_InternFromString(text);
+        if (!name) throw_pending();
+    }
+    PyObject* v = PyObject_GetAttr(obj, name);
+    if (!v) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw_pending();
+        PyErr_Clear();
+    }
+    return v;
+}
+
 // Whether the module's own import is still running (another thread, or an import cycle): the
 // import machinery then knows what to wait for or what to report.
 static bool import_in_progress(const Ref& mod) {
-    Ref module_spec = mod.attr_or("__spec__", None());
-    return !module_spec.is_none() && module_spec.attr_or("_initializing", False()).truthy();
+    static PyObject* spec_name = nullptr;
+    static PyObject* initializing_name = nullptr;
+    Ref module_spec = Ref::steal_or_null(attr_if_any(mod.get(), spec_name, "__spec__"));
+    if (!module_spec || module_spec.is_none()) return false;
+    Ref initializing = Ref::steal_or_null(attr_if_any(module_spec.get(), initializing_name, "_initializing"));
+    return initializing && initializing.truthy();
+}
+
+// The module of that name in sys.modules (a new reference), or null. Read from the dict itself:
+// whether the module's import is still running is for the caller to ask.
+static Ref module_in_sys_modules(const Ref& name) {
+    PyObject* modules = PyImport_GetModuleDict();  // borrowed
+    PyObject* mod = modules ? PyDict_GetItemWithError(modules, name.get()) : nullptr;
+    if (!mod) {
+        PyErr_Clear();
+        return Ref();
+    }
+    return Ref::borrow(mod);
 }
 
 Ref import(const char* name) {
     // A module imported already, and not being imported right now: the one in sys.modules,
     // which is what the import returns, without its round trip through __import__.
     if (own_import_hook()) {
-        Ref mod = Ref::steal_or_null(PyImport_GetModule(detail::name(name).get()));
-        if (!mod) PyErr_Clear();
+        Ref mod = module_in_sys_modules(detail::name(name));
         if (mod && !mod.is_none() && !import_in_progress(mod)) return mod;
     }
     Ref top = Ref::steal(PyImport_ImportModule(name));
@@ -667,11 +697,8 @@ Ref import(const char* name) {
 // not so: the caller then takes the whole import.
 static std::optional<std::vector<Ref>> from_loaded_module(const char* module, const std::vector<std::string>& names) {
     if (!own_import_hook()) return std::nullopt;
-    Ref mod = Ref::steal_or_null(PyImport_GetModule(str(module).get()));
-    if (!mod || mod.is_none()) {
-        PyErr_Clear();
-        return std::nullopt;
-    }
+    Ref mod = module_in_sys_modules(str(module));
+    if (!mod || mod.is_none()) return std::nullopt;
     // A module whose import has not finished (another thread, or a cycle) takes the import's
     // own way, which waits for it or reports the cycle.
     if (import_in_progress(mod)) return std::nullopt;
@@ -792,11 +819,8 @@ Ref ImportStatements::loaded(const std::string& absolute) {
     for (const auto& m : modules_) {
         if (m.first == absolute) return m.second;
     }
-    Ref mod = Ref::steal_or_null(PyImport_GetModule(str(absolute).get()));
-    if (!mod) {
-        PyErr_Clear();
-        return Ref();
-    }
+    Ref mod = module_in_sys_modules(str(absolute));
+    if (!mod) return Ref();
     // A module whose import has not finished (another thread, or a cycle) takes the import's
     // own way, which waits for it or reports the cycle.
     if (mod.is_none() || import_in_progress(mod)) return Ref();
