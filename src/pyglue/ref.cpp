@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -55,9 +56,11 @@ Ref Ref::type() const { return steal(PyObject_Type(p_)); }
 // address; the text itself is compared too, since an address may be reused for another text
 // (a std::string's buffer). A slot taken by another name is simply replaced.
 namespace {
+// Plain data, so that the table costs nothing when the module is loaded or unloaded (no
+// constructor or destructor runs over its slots): `text` is a copy made with strdup.
 struct NameSlot {
     const char* key = nullptr;
-    std::string text;
+    char* text = nullptr;
     PyObject* value = nullptr;
     unsigned generation = 0;  // of the method names when `method` was last worked out
     bool method = false;      // a C++ method of some class has this name
@@ -87,15 +90,18 @@ NameSlot* find_name(const char* text) {
     const size_t h = static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) *
                                           0x9E3779B97F4A7C15ull) >> (64 - kNameBits));
     NameSlot* first = &name_slots[h];
-    if (first->key == text && std::strcmp(first->text.c_str(), text) == 0) return first;
+    if (first->key == text && std::strcmp(first->text, text) == 0) return first;
     NameSlot* second = first + 1;
-    if (second->key == text && std::strcmp(second->text.c_str(), text) == 0) return second;
+    if (second->key == text && std::strcmp(second->text, text) == 0) return second;
     PyObject* made = PyUnicode_InternFromString(text);
     if (!made) return nullptr;
+    char* copy = strdup(text);
+    if (!copy) throw std::bad_alloc();
     PyObject* old = second->value;
-    *second = std::move(*first);
+    std::free(second->text);
+    *second = *first;
     first->key = text;
-    first->text = text;
+    first->text = copy;
     first->value = made;
     first->generation = 0;
     if (old) detail::decref(old);
