@@ -432,9 +432,11 @@ bool is_identifier(std::string_view s) {
     for (char ch : s) {
         if (!is_name_char(ch)) return false;  // ASCII names only here
     }
-    if (s.size() > 8) return true;  // no keyword is longer
-    // The table is in byte order.
-    return !std::binary_search(std::begin(keywords), std::end(keywords), s);
+    if (s.size() < 2 || s.size() > 8) return true;  // no keyword is shorter or longer
+    for (std::string_view k : keywords) {
+        if (k[0] == s[0] && k == s) return false;
+    }
+    return true;
 }
 
 // Splits a list at its top-level commas (not inside brackets or quotes) into views of it.

@@ -729,7 +729,9 @@ static std::optional<std::vector<Ref>> from_loaded_module(const char* module, co
 // not plain (no __package__, or one too short for the level): the full import then reports it.
 static std::string absolute_name(const Ref& globals, const char* module, int level) {
     if (!globals.is_dict()) return std::string();
-    PyObject* package = PyDict_GetItemString(globals.get(), "__package__");
+    static PyObject* package_key = PyUnicode_InternFromString("__package__");  // kept for good
+    if (!package_key) throw_pending();
+    PyObject* package = PyDict_GetItem(globals.get(), package_key);
     if (!package || !PyUnicode_Check(package)) return std::string();
     std::string base = Ref::borrow(package).as_text();
     if (base.empty()) return std::string();
