@@ -1,11 +1,12 @@
 // Function objects with C++ bodies that behave like Python functions, and class creation.
 //
 // The parameter list of a function is given as Python source ("self, n, pow=0"). It is split
-// here into its parameters; a default that is a plain constant (a number, a quoted text without
-// escapes, None, True, False, an empty list, dict or tuple) is made here, any other one is
-// evaluated by Python in the defining module's globals. Each default is made once, when the
-// function is made, so a default list is shared by all calls, as in a def statement. A list this
-// parser does not take (annotations, "/", anything malformed) goes to Python whole as a prototype
+// here into its parameters, once per distinct list. A default that is a plain constant (a number,
+// a quoted text without escapes, None, True, False, an empty list, dict or tuple), a list of
+// such constants, or a name called on one (_('Title')) is made here; any other one is evaluated
+// by Python in the defining module's globals. Each default is made once, when the function is
+// made, so a default list is shared by all calls, as in a def statement. A list this parser does
+// not take (annotations, "/", anything malformed) goes to Python whole as a prototype
 // `lambda <params>: None`, which gives Python's own errors and layout.
 #include "pyglue.h"
 
