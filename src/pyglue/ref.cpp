@@ -797,9 +797,29 @@ static void bind_star_names(const Ref& globals, const Ref& mod) {
         return;
     }
     Ref d = mod.attr("__dict__");
-    for (const Ref& n : d.call("keys").to_vector()) {
-        std::string s = n.as_text();
-        if (!s.empty() && s[0] != '_') globals.set_item(n, d.item(n));
+    if (!PyDict_Check(d.get()) || !PyDict_Check(globals.get())) {
+        for (const Ref& n : d.call("keys").to_vector()) {
+            std::string s = n.as_text();
+            if (!s.empty() && s[0] != '_') globals.set_item(n, d.item(n));
+        }
+        return;
+    }
+    // The names as they are now (binding them changes no dict of the module's).
+    Ref keys = Ref::steal(PyDict_Keys(d.get()));
+    const Py_ssize_t n = PyList_Size(keys.get());
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* key = PyList_GetItem(keys.get(), i);  // borrowed
+        if (!PyUnicode_Check(key)) {
+            Ref::borrow(key).as_text();  // the error a non-text name gives
+            continue;
+        }
+        if (PyUnicode_GetLength(key) == 0 || PyUnicode_ReadChar(key, 0) == '_') continue;
+        PyObject* value = PyDict_GetItemWithError(d.get(), key);  // borrowed
+        if (!value) {
+            if (PyErr_Occurred()) throw_pending();
+            continue;  // removed meanwhile
+        }
+        if (PyDict_SetItem(globals.get(), key, value) < 0) throw_pending();
     }
 }
 

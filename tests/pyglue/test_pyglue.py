@@ -301,7 +301,7 @@ def package(tmp_path, monkeypatch):
     root = tmp_path / "benchpkg"
     (root / "inner").mkdir(parents=True)
     (root / "__init__.py").write_text("x = 1\n__all__ = ['x', 'later']\n")
-    (root / "loaded.py").write_text("y = 2\n")
+    (root / "loaded.py").write_text("y = 2\n_hidden = 1\nstar_only = 5\n")
     (root / "later.py").write_text("z = 3\n")
     (root / "inner" / "__init__.py").write_text("")
     monkeypatch.syspath_prepend(str(tmp_path))
@@ -355,6 +355,7 @@ def test_a_table_of_import_statements_binds_what_python_binds(package, tmp_path)
     ])
     import os
     assert (g["x"], g["why"], g["y"], g["again"].z, g["os"], g["first"], g["second"]) == (1, 2, 2, 3, os, 2, 99)
+    assert g["star_only"] == 5 and "_hidden" not in g
     # The names are bound as the import statement binds them: interned strs.
     assert all(sys.intern(k) is k for k in g)
     # A package's "*" imports the submodules its __all__ names, as Python's does.
