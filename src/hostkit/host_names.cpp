@@ -39,9 +39,16 @@ void add_methods(py::ClassBuilder& cls, const MethodRow* rows, size_t count) {
     for (size_t i = 0; i < count; ++i) cls.def(rows[i].name, rows[i].signature, rows[i].body);
 }
 
-void set_layout(py::ClassBuilder& cls, const py::Ref& skinfile) {
-    cls.attr("skinfile", skinfile);
-    cls.attr("skin", py::read_file(skinfile));
+Layout read_layout(const py::Ref& skinfile) { return Layout{skinfile, py::read_file(skinfile)}; }
+
+void add_screen_class(py::ModuleBuilder& m, const char* name, const py::Ref& base, const Layout& layout,
+                      void (*add_methods)(py::ClassBuilder&)) {
+    m.lazy(name, [name, base, layout, add_methods](const py::Ref& globals) {
+        py::ClassBuilder cls(globals, name, {base});
+        if (layout.skinfile) cls.attr("skinfile", layout.skinfile).attr("skin", layout.skin);
+        add_methods(cls);
+        return cls.build();
+    });
 }
 
 }  // namespace hostkit

@@ -112,8 +112,21 @@ template <size_t N> void add_methods(py::ClassBuilder& cls, const MethodRow (&ro
     add_methods(cls, rows, N);
 }
 
-// The class attributes skinfile (the layout file's path) and skin (that file's whole text).
-void set_layout(py::ClassBuilder& cls, const py::Ref& skinfile);
+// A screen class's layout: the file's path (the class attribute skinfile) and its whole text
+// (skin), read as Python's open(skinfile).read() reads it. The import reads it when the class
+// statement would; the class, made on first use, gets that very text.
+struct Layout {
+    py::Ref skinfile;
+    py::Ref skin;
+};
+// Reads the layout file now; a missing or unreadable file raises open()'s error.
+Layout read_layout(const py::Ref& skinfile);
+// A screen class made on first use (py::ModuleBuilder::lazy): type(name, (base,), {...}) with
+// the class attributes skinfile and skin (when `layout` has them), then the methods that
+// add_methods adds. What the class statement shows stays with the caller, at the import: the
+// console line, the layout read.
+void add_screen_class(py::ModuleBuilder& m, const char* name, const py::Ref& base, const Layout& layout,
+                      void (*add_methods)(py::ClassBuilder&));
 
 // False once the host has closed the screen: closing empties a screen's attributes. A worker
 // that outlives its screen, or starts only after it closed, leaves it alone.

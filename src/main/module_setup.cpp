@@ -5,6 +5,12 @@
 // reader config_INI, the desktop width size_width, the five screen classes (each reading its
 // layout file when it is created) and truncatePath. Any failing step fails the import with its
 // error; nothing is retried or skipped.
+//
+// The screen classes and config_INI cost more to make than the rest of the import together, and
+// a start of the interface often opens none of the screens: they are made when first used
+// (ModuleBuilder::lazy). What their making shows stays at the import, in its place: the console
+// line about the desktop width and the reading of each layout file (a missing one fails the
+// import at its class); the class gets the text read then.
 #include "browser/browser.h"
 #include "file_manager.h"
 #include "viewers/viewers.h"
@@ -81,9 +87,9 @@ void bind_imports(const py::Ref& g) {
 // getScale(): the frame-buffer scale of a new AV switch object, unchanged.
 py::Ref getScale(py::Call& c) { return c.global("AVSwitch")().call("getFramebufferScale"); }
 
-// The screen classes, made in this order: type(name, (base,), {...}) with the class's layout
-// (skinfile: the plug-in folder text followed by `layout`; its text is read while the class
-// is made) and its methods.
+// The screen classes, in this order: type(name, (base,), {...}) with the class's layout
+// (skinfile: the plug-in folder text followed by `layout`; its text is read at the import) and
+// its methods.
 struct ScreenClass {
     const char* name;
     const char* base;    // module-level name of the base class
@@ -100,13 +106,15 @@ const ScreenClass kScreenClasses[] = {
     {"ZELMediaInfo", "Screen", "skin/zelmediainfo_1080.xml", viewers::add_media_info_methods, false},
 };
 
-void make_screen_class(const py::Ref& g, const ScreenClass& row) {
-    py::ClassBuilder cls(g, row.name, {g.item(row.base)});
+// What the class statement does at the import (the base named then, the width line, the layout
+// read), and the class itself on first use.
+void add_screen_class(py::ModuleBuilder& m, const py::Ref& g, const ScreenClass& row) {
+    py::Ref base = g.item(row.base);
     if (row.prints_width_line)
         hostkit::print_skin_width_line(g.item("_PLUGIN_NAME"), g.item("size_width").as_long());
-    if (row.layout) hostkit::set_layout(cls, g.item("_PLUGIN_PATH") + row.layout);
-    row.add_methods(cls);
-    g.set_item(row.name, cls.build());
+    hostkit::Layout layout;
+    if (row.layout) layout = hostkit::read_layout(g.item("_PLUGIN_PATH") + row.layout);
+    hostkit::add_screen_class(m, row.name, base, layout, row.add_methods);
 }
 
 void setup(const py::Ref& module) {
@@ -117,10 +125,11 @@ void setup(const py::Ref& module) {
     hostkit::bind_imports(g, {{"Components.AVSwitch", {"AVSwitch"}}});
     m.def("getScale", "", getScale);
     hostkit::bind_imports(g, {{"configparser", {"ConfigParser"}}});
-    m.attr("config_INI", g.item("ConfigParser")());
+    // config_INI = ConfigParser(), of the class bound now.
+    m.lazy("config_INI", [parser = g.item("ConfigParser")](const py::Ref&) { return parser(); });
     m.attr("size_width", g.item("getDesktop")(0).call("size").call("width"));
 
-    for (const ScreenClass& row : kScreenClasses) make_screen_class(g, row);
+    for (const ScreenClass& row : kScreenClasses) add_screen_class(m, g, row);
     m.def("truncatePath", "path, label", browser::truncatePath);
 }
 

@@ -1,5 +1,7 @@
-// The eight screen classes, created in a fixed order. A class with a layout reads its layout
-// file while it is created: a missing file stops the import at that class.
+// The eight screen classes, in a fixed order. A class with a layout reads its layout file at the
+// import, where its class statement stands: a missing file stops the import at that class. The
+// classes themselves are made when first used (ModuleBuilder::lazy): opening a screen, or the
+// host or a sibling reading plugin.<class>; the class gets the layout text read at the import.
 #include "details_parts.h"
 #include "guide_parts.h"
 #include "imdb.h"
@@ -9,10 +11,10 @@ namespace {
 
 // skinfile and skin of a class with a layout: the host's plug-in folder joined with
 // "Extensions/IMDbZEL/skin/<class>.xml", and that file's whole text.
-void add_layout(const py::Ref& g, py::ClassBuilder& cls) {
+hostkit::Layout read_layout(const py::Ref& g, const std::string& class_name) {
     py::Ref plugins = g.item("resolveFilename")(g.item("SCOPE_PLUGINS"));
-    hostkit::set_layout(cls, g.item("os").attr("path").call("join", plugins,
-                                                            "Extensions/IMDbZEL/skin/" + cls.name() + ".xml"));
+    return hostkit::read_layout(
+        g.item("os").attr("path").call("join", plugins, "Extensions/IMDbZEL/skin/" + class_name + ".xml"));
 }
 
 // The classes in the order they are made: type(name, (base,), {...}) with, where the class has
@@ -40,13 +42,14 @@ const ScreenClass kScreenClasses[] = {
 }  // namespace
 
 void make_screen_classes(const py::Ref& g) {
+    py::ModuleBuilder m(g);
     for (const ScreenClass& row : kScreenClasses) {
-        py::ClassBuilder cls(g, row.name, {g.item(row.base)});
+        py::Ref base = g.item(row.base);
         if (row.prints_width_line)
             hostkit::print_skin_width_line(py::str(kPluginName), g.item("size_width").as_long());
-        if (row.has_layout) add_layout(g, cls);
-        row.add_methods(cls);
-        g.set_item(row.name, cls.build());
+        hostkit::Layout layout;
+        if (row.has_layout) layout = read_layout(g, row.name);
+        hostkit::add_screen_class(m, row.name, base, layout, row.add_methods);
     }
 }
 

@@ -1016,7 +1016,9 @@ Ref Call::global(const char* name) const {
 }
 
 Ref Call::find_global(const char* name) const {
-    return Ref::borrow_or_null(PyDict_GetItem(globals_.get(), detail::name(name).get()));  // borrowed, no error set
+    const Ref key = detail::name(name);
+    if (PyObject* bound = PyDict_GetItem(globals_.get(), key.get())) return Ref::borrow(bound);  // no error set
+    return detail::make_pending_global(globals_.get(), key.get());
 }
 
 Ref Call::global_or(const char* name, const Ref& fallback) const {

@@ -95,13 +95,25 @@ def test_one_console_line_for_the_desktop_width(run_fresh, width, line):
     assert skin == "SKIN %d %s %d" % (width, skin_file, len(skin_file.read_text()))
 
 
-def test_a_missing_layout_file_stops_the_import(run_fresh, tmp_path):
+# The layouts are read at the import, in the classes' order: the first missing or unreadable
+# one stops it, with open()'s error.
+@pytest.mark.parametrize("missing, folder, error", [
+    (["ZELimdbFavorites.xml"], None, "FileNotFoundError: [Errno 2] No such file or directory: '%s/ZELimdbFavorites.xml'"),
+    (["ZELimdbPerson.xml", "ZELimdbMainBackdrop.xml"], None,
+     "FileNotFoundError: [Errno 2] No such file or directory: '%s/ZELimdbMainBackdrop.xml'"),
+    (["ZELimdbMoiveInfo.xml"], "ZELimdbMoiveInfo.xml", "IsADirectoryError: [Errno 21] Is a directory: '%s/ZELimdbMoiveInfo.xml'"),
+])
+def test_a_missing_layout_file_stops_the_import(run_fresh, tmp_path, missing, folder, error):
     plugins = tmp_path / "Plugins"
-    shutil.copytree(STANDIN_PLUGINS / "Extensions/IMDbZEL/skin", plugins / "Extensions/IMDbZEL/skin")
-    (plugins / "Extensions/IMDbZEL/skin/ZELimdbFavorites.xml").unlink()
+    skin = plugins / "Extensions/IMDbZEL/skin"
+    shutil.copytree(STANDIN_PLUGINS / "Extensions/IMDbZEL/skin", skin)
+    for name in missing:
+        (skin / name).unlink()
+    if folder:
+        (skin / folder).mkdir()
     proc = run_fresh(REPORT, env={"STANDIN_PLUGINS": plugins})
-    assert proc.returncode != 0
-    assert "FileNotFoundError" in proc.stderr and "ZELimdbFavorites.xml" in proc.stderr
+    assert proc.returncode != 0 and "RESULT" not in proc.stdout
+    assert proc.stderr.rstrip().splitlines()[-1] == error % skin
 
 
 def test_picture_library_falls_back_to_a_top_level_image_module(run_fresh, tmp_path):
@@ -137,10 +149,12 @@ def test_screen_classes_in_order_with_their_layouts(imdb):
     from Screens.InfoBar import MoviePlayer
     names = ["ZELimdbMainBackdrop", "ZELimdbMain", "ZELimdbAutoStart", "ZELimdbConfirmMovie",
              "ZELimdbMoiveInfo", "ZELimdbPerson", "ZELimdbFavorites", "YouTubePlayer"]
-    keys = list(vars(imdb))
-    assert [n for n in keys if n in names] == names
+    # The classes are made when first used (the import reads their layouts in this order, see
+    # the missing-layout test): dir() names them all from the start.
+    assert set(names) <= set(dir(imdb))
     for name in names:
         cls = getattr(imdb, name)
+        assert vars(imdb)[name] is cls and (cls.__module__, cls.__qualname__) == (imdb.__name__, name)
         if name in ("ZELimdbAutoStart", "YouTubePlayer"):
             assert "skin" not in vars(cls) and "skinfile" not in vars(cls)
             continue
@@ -148,7 +162,6 @@ def test_screen_classes_in_order_with_their_layouts(imdb):
         path = STANDIN_PLUGINS / "Extensions/IMDbZEL/skin" / (name + ".xml")
         assert (cls.skinfile, cls.skin) == (str(path), path.read_text())
     assert imdb.YouTubePlayer.__bases__ == (MoviePlayer,)
-    assert keys.index("bcolors") < keys.index("ZELimdbMainBackdrop")
 
 
 def test_module_functions_in_their_order(imdb):
@@ -160,7 +173,7 @@ def test_module_functions_in_their_order(imdb):
     keys = list(vars(imdb))
     present = [n for n in keys if n in order]
     assert present == [n for n in order if n in keys]
-    assert keys.index("ZELimdbFavorites") < keys.index("obrisiTMP")
+    assert keys.index("bcolors") < keys.index("obrisiTMP")
 
 
 def test_confirm_movie_defaults(imdb):
