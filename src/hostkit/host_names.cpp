@@ -2,7 +2,25 @@
 // tree, and the parts of a screen class (its methods and its layout).
 #include "hostkit.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace hostkit {
+
+namespace {
+
+// The OSError that open() and its file's read raise for errno `err`: OSError(err, its text,
+// path) is the very subclass (FileNotFoundError, IsADirectoryError, PermissionError...).
+[[noreturn]] void raise_os_error(int err, const py::Ref& path) {
+    if (path) py::raise(py::exc::OSError(err, std::strerror(err), path));
+    py::raise(py::exc::OSError(err, std::strerror(err)));
+}
+
+}  // namespace
 
 void bind_imports(const py::Ref& globals, std::initializer_list<Import> statements) {
     py::ImportStatements imports(globals);
@@ -39,7 +57,58 @@ void add_methods(py::ClassBuilder& cls, const MethodRow* rows, size_t count) {
     for (size_t i = 0; i < count; ++i) cls.def(rows[i].name, rows[i].signature, rows[i].body);
 }
 
-Layout read_layout(const py::Ref& skinfile) { return Layout{skinfile, py::read_file(skinfile)}; }
+LayoutReader::LayoutReader()
+    : fsencode_(py::import("os").attr("fsencode")),
+      getencoding_(py::import("sys").attr("flags").attr("utf8_mode").truthy()
+                       ? py::Ref()
+                       : py::import("_locale").attr("getencoding")) {}
+
+// The file opened as open() opens it: its name in the file-system encoding, read only, a folder
+// refused with EISDIR; the GIL is released while the system works. Errors as open()'s: those of
+// opening name the path, those of reading do not. The bytes are then decoded strictly with the
+// encoding open() takes by default (UTF-8 in Python's UTF-8 mode, else the locale's, asked at
+// each read as open() asks it), and the line ends translated ("\r\n" and a lone "\r" become
+// "\n").
+Layout LayoutReader::read(const py::Ref& skinfile) const {
+    const std::string name = fsencode_(skinfile).as_bytes();
+    if (name.find('\0') != std::string::npos) py::raise(py::exc::ValueError, "embedded null byte");
+    std::string data;
+    int open_error = 0, read_error = 0;
+    {
+        py::ReleaseGil released;
+        int fd;
+        do fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        struct stat st;
+        if (fd < 0) {
+            open_error = errno;
+        } else if (::fstat(fd, &st) != 0) {
+            read_error = errno;
+        } else if (S_ISDIR(st.st_mode)) {
+            open_error = EISDIR;
+        } else {
+            char chunk[16384];
+            for (;;) {
+                const ssize_t n = ::read(fd, chunk, sizeof chunk);
+                if (n > 0) {
+                    data.append(chunk, static_cast<size_t>(n));
+                } else if (n == 0) {
+                    break;
+                } else if (errno != EINTR) {
+                    read_error = errno;
+                    break;
+                }
+            }
+        }
+        if (fd >= 0 && ::close(fd) != 0 && !open_error && !read_error) read_error = errno;
+    }
+    if (open_error) raise_os_error(open_error, skinfile);
+    if (read_error) raise_os_error(read_error, py::Ref());
+
+    py::Ref text = py::bytes(data).call("decode", getencoding_ ? getencoding_() : py::str("utf-8"));
+    if (text.contains(py::str("\r"))) text = text.call("replace", "\r\n", "\n").call("replace", "\r", "\n");
+    return Layout{skinfile, text};
+}
 
 void add_screen_class(py::ModuleBuilder& m, const char* name, const py::Ref& base, const Layout& layout,
                       void (*add_methods)(py::ClassBuilder&)) {

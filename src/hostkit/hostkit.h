@@ -119,8 +119,18 @@ struct Layout {
     py::Ref skinfile;
     py::Ref skin;
 };
-// Reads the layout file now; a missing or unreadable file raises open()'s error.
-Layout read_layout(const py::Ref& skinfile);
+// Reads layout files as open(skinfile).read() reads them, with open()'s errors (a missing or
+// unreadable file raises), but without Python's file objects, which cost many times what the
+// read itself does: one reader serves the layouts of a module's set-up.
+class LayoutReader {
+public:
+    LayoutReader();
+    Layout read(const py::Ref& skinfile) const;
+
+private:
+    py::Ref fsencode_;     // os.fsencode
+    py::Ref getencoding_;  // _locale.getencoding, or null in Python's UTF-8 mode
+};
 // A screen class made on first use (py::ModuleBuilder::lazy): type(name, (base,), {...}) with
 // the class attributes skinfile and skin (when `layout` has them), then the methods that
 // add_methods adds. What the class statement shows stays with the caller, at the import: the

@@ -108,12 +108,13 @@ const ScreenClass kScreenClasses[] = {
 
 // What the class statement does at the import (the base named then, the width line, the layout
 // read), and the class itself on first use.
-void add_screen_class(py::ModuleBuilder& m, const py::Ref& g, const ScreenClass& row) {
+void add_screen_class(py::ModuleBuilder& m, const py::Ref& g, const hostkit::LayoutReader& layouts,
+                      const ScreenClass& row) {
     py::Ref base = g.item(row.base);
     if (row.prints_width_line)
         hostkit::print_skin_width_line(g.item("_PLUGIN_NAME"), g.item("size_width").as_long());
     hostkit::Layout layout;
-    if (row.layout) layout = hostkit::read_layout(g.item("_PLUGIN_PATH") + row.layout);
+    if (row.layout) layout = layouts.read(g.item("_PLUGIN_PATH") + row.layout);
     hostkit::add_screen_class(m, row.name, base, layout, row.add_methods);
 }
 
@@ -129,7 +130,8 @@ void setup(const py::Ref& module) {
     m.lazy("config_INI", [parser = g.item("ConfigParser")](const py::Ref&) { return parser(); });
     m.attr("size_width", g.item("getDesktop")(0).call("size").call("width"));
 
-    for (const ScreenClass& row : kScreenClasses) add_screen_class(m, g, row);
+    const hostkit::LayoutReader layouts;
+    for (const ScreenClass& row : kScreenClasses) add_screen_class(m, g, layouts, row);
     m.def("truncatePath", "path, label", browser::truncatePath);
 }
 

@@ -10,11 +10,17 @@ namespace imdb {
 namespace {
 
 // skinfile and skin of a class with a layout: the host's plug-in folder joined with
-// "Extensions/IMDbZEL/skin/<class>.xml", and that file's whole text.
-hostkit::Layout read_layout(const py::Ref& g, const std::string& class_name) {
-    py::Ref plugins = g.item("resolveFilename")(g.item("SCOPE_PLUGINS"));
-    return hostkit::read_layout(
-        g.item("os").attr("path").call("join", plugins, "Extensions/IMDbZEL/skin/" + class_name + ".xml"));
+// "Extensions/IMDbZEL/skin/<class>.xml", and that file's whole text. The folder part is the
+// same for every class: os.path.join(resolveFilename(SCOPE_PLUGINS), "Extensions/IMDbZEL/skin/"),
+// asked of the host once, at the first class with a layout; the class's file name follows it,
+// as the one join would put it.
+hostkit::Layout read_layout(const py::Ref& g, const hostkit::LayoutReader& layouts, py::Ref& folder,
+                            const std::string& class_name) {
+    if (!folder) {
+        py::Ref plugins = g.item("resolveFilename")(g.item("SCOPE_PLUGINS"));
+        folder = g.item("os").attr("path").call("join", plugins, "Extensions/IMDbZEL/skin/");
+    }
+    return layouts.read(folder + (class_name + ".xml"));
 }
 
 // The classes in the order they are made: type(name, (base,), {...}) with, where the class has
@@ -43,12 +49,14 @@ const ScreenClass kScreenClasses[] = {
 
 void make_screen_classes(const py::Ref& g) {
     py::ModuleBuilder m(g);
+    const hostkit::LayoutReader layouts;
+    py::Ref folder;
     for (const ScreenClass& row : kScreenClasses) {
         py::Ref base = g.item(row.base);
         if (row.prints_width_line)
             hostkit::print_skin_width_line(py::str(kPluginName), g.item("size_width").as_long());
         hostkit::Layout layout;
-        if (row.has_layout) layout = read_layout(g, row.name);
+        if (row.has_layout) layout = read_layout(g, layouts, folder, row.name);
         hostkit::add_screen_class(m, row.name, base, layout, row.add_methods);
     }
 }

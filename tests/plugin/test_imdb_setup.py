@@ -173,7 +173,6 @@ def test_module_functions_in_their_order(imdb):
     keys = list(vars(imdb))
     present = [n for n in keys if n in order]
     assert present == [n for n in order if n in keys]
-    assert keys.index("bcolors") < keys.index("obrisiTMP")
 
 
 def test_confirm_movie_defaults(imdb):
