@@ -1,4 +1,5 @@
 // Exposes the pieces of the C++ layer to the tests, each as a small module function.
+#include "hostkit.h"
 #include "pyglue.h"
 
 #include <cstdint>
@@ -354,6 +355,11 @@ void setup(const py::Ref& module) {
         });
         m.def("lookup_or", "name, fallback", [](py::Call& c) { return c.global_or(c[0].as_text().c_str(), c[1]); });
         return module;
+    }));
+
+    // The host helpers' layout reader: read_layout(path) is the text it reads.
+    g.set_item("read_layout", py::def(g, "read_layout", "path", [](py::Call& c) {
+        return hostkit::LayoutReader().read(c[0]).skin;
     }));
 
     define_idioms(module);
