@@ -57,20 +57,24 @@ void add_methods(py::ClassBuilder& cls, const MethodRow* rows, size_t count) {
     for (size_t i = 0; i < count; ++i) cls.def(rows[i].name, rows[i].signature, rows[i].body);
 }
 
-LayoutReader::LayoutReader()
-    : fsencode_(py::import("os").attr("fsencode")),
-      getencoding_(py::import("sys").attr("flags").attr("utf8_mode").truthy()
-                       ? py::Ref()
-                       : py::import("_locale").attr("getencoding")) {}
+LayoutReader::LayoutReader() {
+    const py::Ref sys = py::import("sys");
+    fs_encoding_ = sys.call("getfilesystemencoding");
+    fs_errors_ = sys.call("getfilesystemencodeerrors");
+    if (!sys.attr("flags").attr("utf8_mode").truthy()) getencoding_ = py::import("_locale").attr("getencoding");
+}
 
-// The file opened as open() opens it: its name in the file-system encoding, read only, a folder
+// The file opened as open() opens it: its name in the file-system encoding (os.fsencode, which
+// is str.encode with the file-system encoding and error handler for a str), read only, a folder
 // refused with EISDIR; the GIL is released while the system works. Errors as open()'s: those of
 // opening name the path, those of reading do not. The bytes are then decoded strictly with the
 // encoding open() takes by default (UTF-8 in Python's UTF-8 mode, else the locale's, asked at
 // each read as open() asks it), and the line ends translated ("\r\n" and a lone "\r" become
 // "\n").
 Layout LayoutReader::read(const py::Ref& skinfile) const {
-    const std::string name = fsencode_(skinfile).as_bytes();
+    const std::string name = (skinfile.is_str() ? skinfile.call("encode", fs_encoding_, fs_errors_)
+                                                : py::import("os").attr("fsencode")(skinfile))
+                                 .as_bytes();
     if (name.find('\0') != std::string::npos) py::raise(py::exc::ValueError, "embedded null byte");
     std::string data;
     int open_error = 0, read_error = 0;
@@ -112,12 +116,17 @@ Layout LayoutReader::read(const py::Ref& skinfile) const {
 
 void add_screen_class(py::ModuleBuilder& m, const char* name, const py::Ref& base, const Layout& layout,
                       void (*add_methods)(py::ClassBuilder&)) {
-    m.lazy(name, [name, base, layout, add_methods](const py::Ref& globals) {
-        py::ClassBuilder cls(globals, name, {base});
-        if (layout.skinfile) cls.attr("skinfile", layout.skinfile).attr("skin", layout.skin);
-        add_methods(cls);
-        return cls.build();
-    });
+    std::vector<py::Ref> values{base};
+    if (layout.skinfile) values.insert(values.end(), {layout.skinfile, layout.skin});
+    m.lazy(
+        name,
+        [name, add_methods](const py::Ref& globals, const std::vector<py::Ref>& values) {
+            py::ClassBuilder cls(globals, name, {values[0]});
+            if (values.size() == 3) cls.attr("skinfile", values[1]).attr("skin", values[2]);
+            add_methods(cls);
+            return cls.build();
+        },
+        values);
 }
 
 }  // namespace hostkit

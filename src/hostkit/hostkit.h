@@ -128,8 +128,8 @@ public:
     Layout read(const py::Ref& skinfile) const;
 
 private:
-    py::Ref fsencode_;     // os.fsencode
-    py::Ref getencoding_;  // _locale.getencoding, or null in Python's UTF-8 mode
+    py::Ref fs_encoding_, fs_errors_;  // sys.getfilesystemencoding(), sys.getfilesystemencodeerrors()
+    py::Ref getencoding_;              // _locale.getencoding, or null in Python's UTF-8 mode
 };
 // A screen class made on first use (py::ModuleBuilder::lazy): type(name, (base,), {...}) with
 // the class attributes skinfile and skin (when `layout` has them), then the methods that

@@ -127,7 +127,8 @@ void setup(const py::Ref& module) {
     m.def("getScale", "", getScale);
     hostkit::bind_imports(g, {{"configparser", {"ConfigParser"}}});
     // config_INI = ConfigParser(), of the class bound now.
-    m.lazy("config_INI", [parser = g.item("ConfigParser")](const py::Ref&) { return parser(); });
+    m.lazy("config_INI", [](const py::Ref&, const std::vector<py::Ref>& parser) { return parser[0](); },
+           {g.item("ConfigParser")});
     m.attr("size_width", g.item("getDesktop")(0).call("size").call("width"));
 
     const hostkit::LayoutReader layouts;

@@ -3,12 +3,15 @@
 // The module's namespace gets one object of its own type as its `__getattr__` (Python calls it
 // for a name the namespace lacks, PEP 562), and that object's `__dir__` method as the module's
 // `__dir__`. The object keeps the values not made yet: a dict from name to the index of its
-// maker. The first access through any road (module.X, from module import X, getattr, the global
-// lookups of our own code) runs the maker, stores the value in the namespace (where every later
-// access finds it, as an ordinary attribute) and forgets the maker. A value already in the
-// namespace is never replaced: an assignment made before the first use wins, and of two threads
-// making the same value the first one stored is the one both get. A maker that fails leaves its
-// value pending: the error goes to the one who asked, and the next access tries again.
+// maker and the Python values the maker is given. They are held there, where the cyclic
+// collector sees them: a class or module they reference must not outlive its last use because
+// a C++ function holds it. The first access through any road (module.X, from module import X,
+// getattr, the global lookups of our own code) runs the maker, stores the value in the
+// namespace (where every later access finds it, as an ordinary attribute) and forgets the
+// maker and its values. A value already in the namespace is never replaced: an assignment made
+// before the first use wins, and of two threads making the same value the first one stored is
+// the one both get. A maker that fails leaves its value pending: the error goes to the one who
+// asked, and the next access tries again.
 #include "pyglue.h"
 
 #include <vector>
@@ -19,13 +22,13 @@ namespace {
 
 struct PendingValue {
     Ref name;  // the interned name it is stored under
-    ModuleBuilder::Make make;
+    ModuleBuilder::Make make;  // emptied once the value is made
 };
 
 struct LazyValuesObject {
     PyObject_HEAD
     PyObject* globals;  // the module's namespace
-    PyObject* pending;  // dict: name -> index into *values, for the values not made yet
+    PyObject* pending;  // dict: name -> (index into *values, the maker's values), until made
     std::vector<PendingValue>* values;
 };
 
@@ -44,21 +47,26 @@ LazyValuesObject* lazy_values_of(PyObject* globals) {
 
 // The value of `name`, made now if it is pending; null when the name is not pending.
 Ref make_pending(LazyValuesObject* self, PyObject* name) {
-    PyObject* index = PyDict_GetItem(self->pending, name);  // borrowed, no error set
-    if (!index) return Ref();
-    const size_t i = PyLong_AsSize_t(index);
-    // Copies: a maker may run Python code, which may add values (and move the vector).
+    PyObject* entry = PyDict_GetItem(self->pending, name);  // borrowed, no error set
+    if (!entry) return Ref();
+    const size_t i = PyLong_AsSize_t(PyTuple_GetItem(entry, 0));
+    // Copies: a maker may run Python code, which may add values (and move the vector) or make
+    // this one meanwhile (in another thread).
     const Ref key = (*self->values)[i].name;
     const ModuleBuilder::Make make = (*self->values)[i].make;
+    const std::vector<Ref> args = Ref::borrow(PyTuple_GetItem(entry, 1)).to_vector();
     const Ref globals = Ref::borrow(self->globals);
-    Ref value = make(globals);
+    Ref value = make(globals, args);
     // The first value stored wins (an assignment, or another thread that made it meanwhile).
     if (PyObject* stored = PyDict_GetItem(self->globals, key.get())) {
         value = Ref::borrow(stored);
     } else if (PyDict_SetItem(self->globals, key.get(), value.get()) < 0) {
         throw_pending();
     }
-    if (PyDict_GetItem(self->pending, key.get()) && PyDict_DelItem(self->pending, key.get()) < 0) throw_pending();
+    if (PyDict_GetItem(self->pending, key.get())) {
+        if (PyDict_DelItem(self->pending, key.get()) < 0) throw_pending();
+        (*self->values)[i].make = nullptr;
+    }
     return value;
 }
 
@@ -187,12 +195,12 @@ Ref detail::make_pending_global(PyObject* globals, PyObject* name) {
     return lazy ? make_pending(lazy, name) : Ref();
 }
 
-ModuleBuilder& ModuleBuilder::lazy(const std::string& name, Make make) {
+ModuleBuilder& ModuleBuilder::lazy(const std::string& name, Make make, const std::vector<Ref>& values) {
     LazyValuesObject* lazy = ensure_lazy_values(globals_);
     Ref key = Ref::steal(PyUnicode_InternFromString(name.c_str()));
-    Ref index = Ref::steal(PyLong_FromSize_t(lazy->values->size()));
+    Ref entry = tuple({Ref::steal(PyLong_FromSize_t(lazy->values->size())), tuple(values)});
     lazy->values->push_back(PendingValue{key, std::move(make)});
-    if (PyDict_SetItem(lazy->pending, key.get(), index.get()) < 0) {
+    if (PyDict_SetItem(lazy->pending, key.get(), entry.get()) < 0) {
         lazy->values->pop_back();
         throw_pending();
     }

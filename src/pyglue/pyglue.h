@@ -634,8 +634,9 @@ std::string mangle(const std::string& class_name, const std::string& name);
 //     m.def("findres", "str, res", findres).attr("version", py::str("1.0"));
 class ModuleBuilder {
 public:
-    // Makes a value made on first use, from the module's namespace (see lazy()).
-    using Make = std::function<Ref(const Ref& globals)>;
+    // Makes a value made on first use (see lazy()) from the module's namespace and the values
+    // given to lazy().
+    using Make = std::function<Ref(const Ref& globals, const std::vector<Ref>& values)>;
 
     explicit ModuleBuilder(const Ref& module_or_globals);
     ModuleBuilder& def(const std::string& name, const std::string& signature, Body body);
@@ -644,15 +645,16 @@ public:
     // A module value made when first used rather than now (a class whose making costs more
     // than the import should): the first module.X, from module import X, getattr(module, "X")
     // or global lookup of our own code (Call::global, find_global, global_or) calls
-    // make(globals) once and binds the result in the namespace, an ordinary attribute from then
-    // on. Until then the name is listed by dir(module) but not in vars(module); a value bound
+    // make(globals, values) once and binds the result in the namespace, an ordinary attribute
+    // from then on. Until then the name is listed by dir(module) but not in vars(module); a value bound
     // under the name before (an assignment) wins and make is never called. A make that fails
     // raises to the one who asked and runs again at the next access. Only what may wait goes
     // into make: anything the import must do (console lines, files read) stays at the set-up,
-    // and make captures its results. It must not capture the namespace itself (it gets it).
+    // and its results go into `values`. make captures no Python object: the cyclic collector
+    // sees `values` (until the value is made), not what a C++ function holds.
     // The module gets a `__getattr__` and a `__dir__` of the layer (PEP 562) for this; a module
     // with a __getattr__ of its own cannot have such values (RuntimeError).
-    ModuleBuilder& lazy(const std::string& name, Make make);
+    ModuleBuilder& lazy(const std::string& name, Make make, const std::vector<Ref>& values = {});
     const Ref& globals() const { return globals_; }
 
 private:

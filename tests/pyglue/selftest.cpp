@@ -345,8 +345,9 @@ void setup(const py::Ref& module) {
         py::Ref module = py::import("types").attr("ModuleType")(c[0]);
         py::ModuleBuilder m(module);
         for (const py::Ref& key : c[1]) {
-            py::Ref make = c[1].item(key);
-            m.lazy(key.as_text(), [make](const py::Ref& globals) { return make(globals); });
+            m.lazy(
+                key.as_text(), [](const py::Ref& globals, const std::vector<py::Ref>& make) { return make[0](globals); },
+                {c[1].item(key)});
         }
         m.def("lookup", "name", [](py::Call& c) { return c.global(c[0].as_text().c_str()); });
         m.def("find", "name", [](py::Call& c) {

@@ -122,10 +122,15 @@ def test_unknown_names_fail_as_in_any_module(probe, spec):
     assert m.lookup("len") is len and m.find("len") is None  # builtins come after the module's own
 
 
-def test_the_module_stays_collectable(probe):
-    m, _ = probe()
-    gone = weakref.ref(m)
-    del sys.modules["lazy_probe"]
-    del m
+def test_makers_are_let_go_once_made_and_the_module_stays_collectable(probe):
+    m, maker = probe()
+    maker_gone = weakref.ref(maker)
+    m.X
+    del maker
+    assert maker_gone() is None  # made: the maker and its values are let go at once
+    m, maker = probe()
+    maker.module = m  # a cycle through a pending maker's values: the collector sees it
+    module_gone = weakref.ref(m)
+    del sys.modules["lazy_probe"], m, maker
     gc.collect()
-    assert gone() is None
+    assert module_gone() is None
