@@ -36,9 +36,9 @@ PyTypeObject* lazy_type = nullptr;
 
 LazyValuesObject* as_lazy(PyObject* o) { return reinterpret_cast<LazyValuesObject*>(o); }
 
-// The namespace's lazy-values object, or null when its __getattr__ is none (or not ours).
 PyObject* getattr_key = nullptr;  // "__getattr__", interned once
 
+// The namespace's lazy-values object, or null when its __getattr__ is none (or not ours).
 LazyValuesObject* lazy_values_of(PyObject* globals) {
     if (!lazy_type) return nullptr;
     PyObject* hook = PyDict_GetItem(globals, getattr_key);  // borrowed, no error set
@@ -71,18 +71,16 @@ Ref make_pending(LazyValuesObject* self, PyObject* name) {
 }
 
 // Python's own AttributeError for a name the module lacks, with its text on every version:
-// asked of a bare module with the same __name__ and __spec__ (the only entries the text is
-// made from). Its name and obj are emptied again, so the access that failed fills them in with
-// the module itself, as for any missing attribute.
+// asked of a bare module whose namespace holds only the module's __name__ and __spec__ (the
+// entries the text is made from). Its name and obj are emptied again, so the access that
+// failed fills them in with the module itself, as for any missing attribute.
 [[noreturn]] void raise_missing_attribute(PyObject* globals, PyObject* name) {
     Ref bare = Ref::steal(PyModule_New("?"));
-    Ref bare_dict = Ref::borrow(PyModule_GetDict(bare.get()));
+    PyObject* bare_dict = PyModule_GetDict(bare.get());  // borrowed
+    PyDict_Clear(bare_dict);
     for (const char* entry : {"__name__", "__spec__"}) {
         PyObject* value = PyDict_GetItemString(globals, entry);  // borrowed
-        if (value)
-            bare_dict.set_item(entry, Ref::borrow(value));
-        else if (PyDict_GetItemString(bare_dict.get(), entry) && PyDict_DelItemString(bare_dict.get(), entry) < 0)
-            throw_pending();
+        if (value && PyDict_SetItemString(bare_dict, entry, value) < 0) throw_pending();
     }
     PyObject* found = PyObject_GetAttr(bare.get(), name);
     if (found) {  // cannot be: the bare module has no such entry
