@@ -40,6 +40,7 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -76,9 +77,6 @@ using if_integer = std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<std
 struct CallArgs;
 // The interned str of a name (attribute, item key, method, global), made once per name.
 Ref name(const char* text);
-// The same for a method call, telling also whether a C++ method of a class made with
-// ClassBuilder has that name (then the call may skip the round trip through Python).
-Ref name_for_call(const char* text, bool& method);
 // Records the name of a C++ method of a class.
 void note_method_name(const std::string& name);
 // Calls self.<name>(*args) straight into the C++ body when self's attribute of that name is the
@@ -517,6 +515,13 @@ bool operator!=(const Ref&, std::nullptr_t) = delete;
 Ref add(const Ref& a, const Ref& b);
 // Bytes as text: decoded as UTF-8, undecodable bytes replaced (U+FFFD).
 Ref decode_utf8_lossy(const std::string& data);
+// Python's text.endswith(suffix), text.rstrip(chars) and text.split(sep)[-1], with the same
+// results and errors. On a str (the exact type, with str arguments) they are worked out here,
+// without the method calls; on anything else (a str subclass, bytes, None...) the methods are
+// called as Python would.
+bool endswith(const Ref& text, const char* suffix);
+Ref rstrip(const Ref& text, const Ref& chars);
+Ref split_last(const Ref& text, const char* sep);
 
 // Comparisons with Python semantics
 bool eq(const Ref& a, const Ref& b);      // a == b, the same as operator==
@@ -824,8 +829,36 @@ PYGLUE_MIXED_OPERATOR(Ref, -)
 PYGLUE_MIXED_OPERATOR(Ref, *)
 PYGLUE_MIXED_OPERATOR(Ref, /)
 PYGLUE_MIXED_OPERATOR(Ref, %)
-PYGLUE_MIXED_OPERATOR(bool, ==)
-PYGLUE_MIXED_OPERATOR(bool, !=)
+// obj == "text" and obj == 0 on a str or an int (the exact types) compare the values here,
+// without making the other operand; anything else compares through Python.
+namespace detail {
+// 1 equal, 0 not, -1 not worked out here (the caller compares through Python).
+int fast_equals_text(const Ref& a, const char* b) noexcept;
+int fast_equals_integer(const Ref& a, long long b) noexcept;
+template <class T> int fast_equals(const Ref& a, const T& b) noexcept {
+    using D = std::decay_t<T>;
+    if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+        return fast_equals_text(a, b);
+    } else if constexpr (std::is_integral_v<D> && !std::is_same_v<D, bool> && sizeof(D) <= sizeof(long long)) {
+        if constexpr (std::is_unsigned_v<D> && sizeof(D) == sizeof(long long)) {
+            if (b > static_cast<D>(std::numeric_limits<long long>::max())) return -1;
+        }
+        return fast_equals_integer(a, static_cast<long long>(b));
+    } else {
+        return -1;
+    }
+}
+}  // namespace detail
+template <class T, detail::if_operand<T> = 0> bool operator==(const Ref& a, const T& b) {
+    const int r = detail::fast_equals<std::decay_t<const T&>>(a, b);
+    return r >= 0 ? r == 1 : a == to_py(b);
+}
+template <class T, detail::if_operand<T> = 0> bool operator!=(const Ref& a, const T& b) {
+    const int r = detail::fast_equals<std::decay_t<const T&>>(a, b);
+    return r >= 0 ? r == 0 : a != to_py(b);
+}
+template <class T, detail::if_operand<T> = 0> bool operator==(const T& a, const Ref& b) { return to_py(a) == b; }
+template <class T, detail::if_operand<T> = 0> bool operator!=(const T& a, const Ref& b) { return to_py(a) != b; }
 PYGLUE_MIXED_OPERATOR(bool, <)
 PYGLUE_MIXED_OPERATOR(bool, <=)
 PYGLUE_MIXED_OPERATOR(bool, >)

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <link.h>
 #include <new>
 #include <stdexcept>
 #include <unordered_set>
@@ -53,8 +54,9 @@ Ref Ref::type() const { return steal(PyObject_Type(p_)); }
 // ------------------------------------------------------------------------------------ Names
 // Attribute, item and method names come as C++ texts, mostly literals used again at every key
 // press. Each is turned into an interned str once and kept in a small table keyed by the text's
-// address; the text itself is compared too, since an address may be reused for another text
-// (a std::string's buffer). A slot taken by another name is simply replaced.
+// address. A text in this library's read-only data (a literal) never changes, so its address
+// alone identifies it; any other text is compared too, since its address may be reused for
+// another text (a std::string's buffer). A slot taken by another name is simply replaced.
 namespace {
 // Plain data, so that the table costs nothing when the module is loaded or unloaded (no
 // constructor or destructor runs over its slots): `text` is a copy made with strdup.
@@ -64,6 +66,7 @@ struct NameSlot {
     PyObject* value = nullptr;
     unsigned generation = 0;  // of the method names when `method` was last worked out
     bool method = false;      // a C++ method of some class has this name
+    bool fixed = false;       // the text is in read-only data: its content cannot change
 };
 constexpr unsigned kNameBits = 12;
 constexpr size_t kNameSlots = size_t{1} << kNameBits;
@@ -83,20 +86,63 @@ PyObject* missing_marker = nullptr;  // getattr's default when the caller gave n
 
 bool is_method_name(const std::string& name) { return method_names.count(name) != 0; }
 
-// Two neighbouring slots per address (the one found last moves to the first), so that two
-// names whose addresses meet in one slot do not push each other out at every call.
-NameSlot* find_name(const char* text) {
+// The read-only segments of the library this code is linked into (its literals are there),
+// found once from the program headers of the loaded objects.
+struct ReadOnlyRanges {
+    uintptr_t begin[4] = {};
+    uintptr_t end[4] = {};
+    int count = 0;
+    bool holds(const char* text) const {
+        const auto a = reinterpret_cast<uintptr_t>(text);
+        for (int i = 0; i < count; ++i) {
+            if (a >= begin[i] && a < end[i]) return true;
+        }
+        return false;
+    }
+};
+
+int add_read_only_segments(dl_phdr_info* info, size_t, void* data) {
+    auto* ranges = static_cast<ReadOnlyRanges*>(data);
+    const auto self = reinterpret_cast<uintptr_t>(&name_slots);
+    bool ours = false;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const auto& ph = info->dlpi_phdr[i];
+        const uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+        if (ph.p_type == PT_LOAD && self >= start && self < start + ph.p_memsz) ours = true;
+    }
+    if (!ours) return 0;
+    for (int i = 0; i < info->dlpi_phnum && ranges->count < 4; ++i) {
+        const auto& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W)) continue;
+        ranges->begin[ranges->count] = info->dlpi_addr + ph.p_vaddr;
+        ranges->end[ranges->count] = info->dlpi_addr + ph.p_vaddr + ph.p_memsz;
+        ++ranges->count;
+    }
+    return 1;
+}
+
+const ReadOnlyRanges& read_only_ranges() {
+    static const ReadOnlyRanges ranges = [] {
+        ReadOnlyRanges r;
+        dl_iterate_phdr(add_read_only_segments, &r);
+        return r;
+    }();
+    return ranges;
+}
+
+inline bool slot_holds(const NameSlot& slot, const char* text) {
+    return slot.key == text && (slot.fixed || std::strcmp(slot.text, text) == 0);
+}
+
+// The slow way of find_name: the name made and put into the first slot (the one there moves
+// to the second). Kept out of line so that the lookup of a known name stays a few instructions.
+[[gnu::noinline]] NameSlot* insert_name(const char* text, NameSlot* first) {
     if (!text) raise(PyExc_SystemError, "null name");
-    const size_t h = static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) *
-                                          0x9E3779B97F4A7C15ull) >> (64 - kNameBits));
-    NameSlot* first = &name_slots[h];
-    if (first->key == text && std::strcmp(first->text, text) == 0) return first;
-    NameSlot* second = first + 1;
-    if (second->key == text && std::strcmp(second->text, text) == 0) return second;
     PyObject* made = PyUnicode_InternFromString(text);
     if (!made) return nullptr;
     char* copy = strdup(text);
     if (!copy) throw std::bad_alloc();
+    NameSlot* second = first + 1;
     PyObject* old = second->value;
     std::free(second->text);
     *second = *first;
@@ -104,8 +150,22 @@ NameSlot* find_name(const char* text) {
     first->text = copy;
     first->value = made;
     first->generation = 0;
+    first->fixed = read_only_ranges().holds(text);
     if (old) detail::decref(old);
     return first;
+}
+
+// Two neighbouring slots per address (the one found last moves to the first), so that two
+// names whose addresses meet in one slot do not push each other out at every call. A null
+// text never matches a slot (their keys are never null once filled, and an empty slot
+// has no value): it goes to insert_name, which raises.
+inline NameSlot* find_name(const char* text) {
+    const size_t h = static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) *
+                                          0x9E3779B97F4A7C15ull) >> (64 - kNameBits));
+    NameSlot* first = &name_slots[h];
+    if (text && slot_holds(first[0], text)) return first;
+    if (text && slot_holds(first[1], text)) return first + 1;
+    return insert_name(text, first);
 }
 }  // namespace
 
@@ -119,19 +179,15 @@ Ref detail::name(const char* text) {
     return Ref::borrow_or_null(slot->value);
 }
 
-Ref detail::name_for_call(const char* text, bool& method) {
+// The slot of a method name, its flag (a C++ method of some class has this name) brought up
+// to date; null for a text that is no UTF-8.
+inline NameSlot* method_slot(const char* text) {
     NameSlot* slot = find_name(text);
-    if (!slot) {
-        PyErr_Clear();
-        method = false;
-        return py::str(text);
-    }
-    if (slot->generation != method_generation) {
+    if (slot && slot->generation != method_generation) {
         slot->method = is_method_name(slot->text);
         slot->generation = method_generation;
     }
-    method = slot->method;
-    return Ref::borrow_or_null(slot->value);
+    return slot;
 }
 
 void detail::note_method_name(const std::string& name) {
@@ -271,9 +327,13 @@ static Ref keywords(const std::vector<Kw>& kws, const std::vector<Ref>& mappings
     return d;
 }
 
-static void check_arguments(const Ref* args, size_t n) {
+[[noreturn, gnu::noinline]] static void null_argument(size_t i) {
+    raise(PyExc_SystemError, "null reference as argument " + std::to_string(i + 1) + " of a call");
+}
+
+static inline void check_arguments(const Ref* args, size_t n) {
     for (size_t i = 0; i < n; ++i) {
-        if (!args[i]) raise(PyExc_SystemError, "null reference as argument " + std::to_string(i + 1) + " of a call");
+        if (!args[i]) null_argument(i);
     }
 }
 
@@ -309,8 +369,16 @@ Ref Ref::call_positional(const Ref* args, size_t n) const {
 Ref Ref::call_method_positional(const char* method, const Ref* args, size_t n) const {
     check_arguments(args, n);
     if (n > kDirectArguments) return attr(method).call_positional(args, n);
+    // The name is held for the call: a call into the program may take its slot for another.
+    Ref m;
     bool cxx_method = false;
-    Ref m = detail::name_for_call(method, cxx_method);
+    if (NameSlot* slot = method_slot(method)) {
+        m = Ref::borrow_or_null(slot->value);
+        cxx_method = slot->method;
+    } else {
+        PyErr_Clear();  // not UTF-8: made as str() makes texts, and not kept
+        m = py::str(method);
+    }
     PyObject* nm = m.get();
     if (cxx_method) {
         Ref result;
@@ -605,6 +673,23 @@ static bool compare(const Ref& a, const Ref& b, int op) {
     return Ref::steal(PyObject_RichCompare(a.get(), b.get(), op)).truthy();
 }
 bool operator==(const Ref& a, const Ref& b) { return compare(a, b, Py_EQ); }
+
+int detail::fast_equals_text(const Ref& a, const char* b) noexcept {
+    if (!a || !b || !PyUnicode_CheckExact(a.get())) return -1;
+    // The comparison reads the text as Latin-1: only an ASCII text is the same as its str.
+    for (const char* c = b; *c; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80) return -1;
+    }
+    return PyUnicode_CompareWithASCIIString(a.get(), b) == 0 ? 1 : 0;
+}
+
+int detail::fast_equals_integer(const Ref& a, long long b) noexcept {
+    if (!a || !PyLong_CheckExact(a.get())) return -1;
+    // An exact int fails here only by being beyond long long, and then it is not b.
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(a.get(), &overflow);
+    return !overflow && v == b ? 1 : 0;
+}
 bool operator!=(const Ref& a, const Ref& b) { return compare(a, b, Py_NE); }
 bool operator<(const Ref& a, const Ref& b) { return compare(a, b, Py_LT); }
 bool operator<=(const Ref& a, const Ref& b) { return compare(a, b, Py_LE); }
@@ -615,6 +700,51 @@ Ref add(const Ref& a, const Ref& b) { return a + b; }
 
 Ref decode_utf8_lossy(const std::string& data) {
     return Ref::steal(PyUnicode_DecodeUTF8(data.data(), static_cast<Py_ssize_t>(data.size()), "replace"));
+}
+
+bool endswith(const Ref& text, const char* suffix) {
+    PyObject* t = text.get();
+    if (t && PyUnicode_CheckExact(t)) {
+        Ref s = detail::name(suffix);
+        if (PyUnicode_CheckExact(s.get())) {
+            const Py_ssize_t r = PyUnicode_Tailmatch(t, s.get(), 0, PY_SSIZE_T_MAX, +1);
+            if (r < 0) throw_pending();
+            return r == 1;
+        }
+    }
+    return text.call("endswith", suffix).truthy();
+}
+
+Ref rstrip(const Ref& text, const Ref& chars) {
+    PyObject* t = text.get();
+    PyObject* c = chars.get();
+    if (!t || !c || !PyUnicode_CheckExact(t) || !PyUnicode_CheckExact(c)) return text.call("rstrip", chars);
+    const Py_ssize_t n = PyUnicode_GetLength(t);
+    const Py_ssize_t m = PyUnicode_GetLength(c);
+    Py_ssize_t end = n;
+    while (end > 0) {
+        const Py_ssize_t found = PyUnicode_FindChar(c, PyUnicode_ReadChar(t, end - 1), 0, m, 1);
+        if (found == -2) throw_pending();
+        if (found < 0) break;
+        --end;
+    }
+    // As str.rstrip: the text itself when nothing goes.
+    return end == n ? text : Ref::steal(PyUnicode_Substring(t, 0, end));
+}
+
+Ref split_last(const Ref& text, const char* sep) {
+    PyObject* t = text.get();
+    // One ASCII character: its last occurrence ends the last part. (A longer separator may
+    // overlap itself, where split's left-to-right matches differ from the last occurrence.)
+    const unsigned char c = sep ? static_cast<unsigned char>(sep[0]) : 0;
+    if (t && PyUnicode_CheckExact(t) && c != 0 && c < 0x80 && sep[1] == 0) {
+        const Py_ssize_t n = PyUnicode_GetLength(t);
+        const Py_ssize_t at = PyUnicode_FindChar(t, c, 0, n, -1);
+        if (at == -2) throw_pending();
+        // As str.split: the text itself when there is no separator in it.
+        return at < 0 ? text : Ref::steal(PyUnicode_Substring(t, at + 1, n));
+    }
+    return text.call("split", sep).item(-1);
 }
 
 bool eq(const Ref& a, const Ref& b) { return a == b; }

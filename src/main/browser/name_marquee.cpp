@@ -28,9 +28,9 @@ void park(const py::Call& c, const py::Ref& self) {
 // A step that fails leaves the name as it was before it.
 py::Ref row_name(py::Ref text) {
     hostkit::ignore_errors([&] {
-        if (text.call("endswith", "/").truthy()) text = text.call("rstrip", text.item(-1));
+        if (py::endswith(text, "/")) text = py::rstrip(text, text.item(-1));
     });
-    hostkit::ignore_errors([&] { text = text.call("split", "/").item(-1); });
+    hostkit::ignore_errors([&] { text = py::split_last(text, "/"); });
     return text;
 }
 
