@@ -278,6 +278,14 @@ inline constexpr ExcType ZeroDivisionError{&PyExc_ZeroDivisionError};
 }  // namespace exc
 
 [[noreturn]] void throw_pending();                                   // throws Error()
+inline Ref Ref::steal(PyObject* p) {
+    if (!p) throw_pending();
+    return steal_or_null(p);
+}
+inline Ref Ref::borrow(PyObject* p) {
+    if (!p) throw_pending();
+    return borrow_or_null(p);
+}
 // Raise a new error: py::raise(py::exc::ValueError, "bad value"), or with a type from a module:
 // py::raise(c.global("requests").attr("exceptions").attr("ConnectionError"), "...").
 [[noreturn]] void raise(const ExcType& type, const std::string& msg);

@@ -33,16 +33,6 @@ Ref& Ref::operator=(Ref&& o) noexcept {
     return *this;
 }
 
-Ref Ref::steal(PyObject* p) {
-    if (!p) throw_pending();
-    return steal_or_null(p);
-}
-
-Ref Ref::borrow(PyObject* p) {
-    if (!p) throw_pending();
-    return borrow_or_null(p);
-}
-
 bool Ref::truthy() const {
     int r = PyObject_IsTrue(p_);
     if (r < 0) throw_pending();
@@ -569,7 +559,16 @@ Ref False() { return Ref::borrow(Py_False); }
 Ref str(const std::string& s) {
     return Ref::steal(PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "surrogateescape"));
 }
-Ref str(const char* s) { return str(std::string(s ? s : "")); }
+// A literal of this library is made once, as the interned str the name table keeps for it
+// (an equal str, as Python shares the constants of its code).
+Ref str(const char* s) {
+    if (!s) s = "";
+    if (read_only_ranges().holds(s)) {
+        if (NameSlot* slot = find_name(s)) return Ref::borrow_or_null(slot->value);
+        PyErr_Clear();  // not UTF-8: made below, with its bytes escaped
+    }
+    return Ref::steal(PyUnicode_DecodeUTF8(s, static_cast<Py_ssize_t>(std::strlen(s)), "surrogateescape"));
+}
 Ref bytes(const std::string& data) {
     return Ref::steal(PyBytes_FromStringAndSize(data.data(), static_cast<Py_ssize_t>(data.size())));
 }
@@ -1147,7 +1146,9 @@ Ref Call::global(const char* name) const {
 
 Ref Call::find_global(const char* name) const {
     const Ref key = detail::name(name);
-    if (PyObject* bound = PyDict_GetItem(globals_.get(), key.get())) return Ref::borrow(bound);  // no error set
+    // A lookup with str keys fails only where a key's own __eq__ raises: that counts as missing.
+    if (PyObject* bound = PyDict_GetItemWithError(globals_.get(), key.get())) return Ref::borrow(bound);
+    if (PyErr_Occurred()) PyErr_Clear();
     return detail::make_pending_global(globals_.get(), key.get());
 }
 
