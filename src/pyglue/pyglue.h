@@ -99,8 +99,24 @@ public:
     ~Ref() {
         if (p_) detail::decref(p_);
     }
-    Ref& operator=(const Ref& o) noexcept;
-    Ref& operator=(Ref&& o) noexcept;
+    Ref& operator=(const Ref& o) noexcept {
+        if (this != &o) {
+            PyObject* old = p_;
+            p_ = o.p_;
+            Py_XINCREF(p_);
+            if (old) detail::decref(old);
+        }
+        return *this;
+    }
+    Ref& operator=(Ref&& o) noexcept {
+        if (this != &o) {
+            PyObject* old = p_;
+            p_ = o.p_;
+            o.p_ = nullptr;
+            if (old) detail::decref(old);
+        }
+        return *this;
+    }
 
     // Takes over a new reference; throws the pending Python error when p is null.
     static Ref steal(PyObject* p);

@@ -13,26 +13,6 @@
 namespace py {
 
 // ------------------------------------------------------------------------------------ Ref
-Ref& Ref::operator=(const Ref& o) noexcept {
-    if (this != &o) {
-        PyObject* old = p_;
-        p_ = o.p_;
-        Py_XINCREF(p_);
-        if (old) detail::decref(old);
-    }
-    return *this;
-}
-
-Ref& Ref::operator=(Ref&& o) noexcept {
-    if (this != &o) {
-        PyObject* old = p_;
-        p_ = o.p_;
-        o.p_ = nullptr;
-        if (old) detail::decref(old);
-    }
-    return *this;
-}
-
 bool Ref::truthy() const {
     int r = PyObject_IsTrue(p_);
     if (r < 0) throw_pending();
