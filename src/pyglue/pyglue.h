@@ -76,7 +76,20 @@ template <class I>
 using if_integer = std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<std::decay_t<I>, bool>, int>;
 struct CallArgs;
 // The interned str of a name (attribute, item key, method, global), made once per name.
-Ref name(const char* text);
+inline Ref name(const char* text);
+Ref name_slow(const char* text);
+// The names that are literals of this library, found by address alone (see ref.cpp): each
+// entry holds its own reference to the str. A small cache in front of the name table.
+struct LiteralName {
+    const char* key;
+    PyObject* value;
+};
+constexpr unsigned kLiteralNameBits = 10;
+extern LiteralName literal_names[size_t{1} << kLiteralNameBits];
+inline LiteralName& literal_name_entry(const char* text) noexcept {
+    return literal_names[static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) *
+                                              0x9E3779B97F4A7C15ull) >> (64 - kLiteralNameBits))];
+}
 // Records the name of a C++ method of a class.
 void note_method_name(const std::string& name);
 // Calls self.<name>(*args) straight into the C++ body when self's attribute of that name is the
@@ -294,6 +307,11 @@ inline constexpr ExcType ZeroDivisionError{&PyExc_ZeroDivisionError};
 }  // namespace exc
 
 [[noreturn]] void throw_pending();                                   // throws Error()
+inline Ref detail::name(const char* text) {
+    const LiteralName& e = literal_name_entry(text);
+    if (text && e.key == text) return Ref::borrow_or_null(e.value);
+    return name_slow(text);
+}
 inline Ref Ref::steal(PyObject* p) {
     if (!p) throw_pending();
     return steal_or_null(p);

@@ -139,14 +139,29 @@ inline NameSlot* find_name(const char* text) {
 }
 }  // namespace
 
-Ref detail::name(const char* text) {
+detail::LiteralName detail::literal_names[size_t{1} << detail::kLiteralNameBits];
+
+// A name found in the table: a literal goes into the cache of literal names as well.
+static PyObject* remember_literal(const char* text, const NameSlot* slot) {
+    if (slot->fixed) {
+        detail::LiteralName& e = detail::literal_name_entry(text);
+        PyObject* old = e.value;
+        Py_INCREF(slot->value);
+        e.key = text;
+        e.value = slot->value;
+        if (old) detail::decref(old);
+    }
+    return slot->value;
+}
+
+Ref detail::name_slow(const char* text) {
     NameSlot* slot = find_name(text);
     if (!slot) {
         // Not UTF-8: made as str() makes texts, and not kept.
         PyErr_Clear();
         return py::str(text);
     }
-    return Ref::borrow_or_null(slot->value);
+    return Ref::borrow_or_null(remember_literal(text, slot));
 }
 
 // The slot of a method name, its flag (a C++ method of some class has this name) brought up
@@ -543,8 +558,10 @@ Ref str(const std::string& s) {
 // (an equal str, as Python shares the constants of its code).
 Ref str(const char* s) {
     if (!s) s = "";
+    const detail::LiteralName& e = detail::literal_name_entry(s);
+    if (e.key == s) return Ref::borrow_or_null(e.value);
     if (read_only_ranges().holds(s)) {
-        if (NameSlot* slot = find_name(s)) return Ref::borrow_or_null(slot->value);
+        if (NameSlot* slot = find_name(s)) return Ref::borrow_or_null(remember_literal(s, slot));
         PyErr_Clear();  // not UTF-8: made below, with its bytes escaped
     }
     return Ref::steal(PyUnicode_DecodeUTF8(s, static_cast<Py_ssize_t>(std::strlen(s)), "surrogateescape"));

@@ -55,6 +55,11 @@ void define_idioms(const py::Ref& module) {
                           outcome([&] { return py::rstrip(c[0], c[2]); }),
                           outcome([&] { return py::split_last(c[0], sep.c_str()); })});
     });
+    // Texts of this library made into str (each literal once), UTF-8 or not.
+    m.def("literal_texts", "", [](py::Call&) {
+        return py::tuple({py::str("plain"), py::str("plain"), py::str("gr\xc3\xbc\xc3\x9f"), py::str("ab\xff"),
+                          py::str("ab\xff"), py::str(""), py::to_py("plain")});
+    });
     // Attribute names given one after the other in one buffer (the same address, other texts).
     m.def("attrs_through_one_buffer", "obj, names", [](py::Call& c) {
         std::string buffer;

@@ -594,6 +594,12 @@ def test_str_methods_worked_out_by_the_layer_answer_as_python(text, suffix, char
     assert [type(v) for v in got] == [type(v) for v in expected]
 
 
+def test_literal_texts_become_the_same_str_each_time_also_when_not_utf8():
+    texts = sg.literal_texts()
+    assert texts == ("plain", "plain", "grüß", "ab\udcff", "ab\udcff", "", "plain")
+    assert all(type(t) is str for t in texts)
+
+
 def test_names_given_in_one_buffer_one_after_the_other_are_each_their_own():
     class Holder:
         pass
