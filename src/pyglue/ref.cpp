@@ -27,6 +27,8 @@ Ref Ref::type() const { return steal(PyObject_Type(p_)); }
 // address. A text in this library's read-only data (a literal) never changes, so its address
 // alone identifies it; any other text is compared too, since its address may be reused for
 // another text (a std::string's buffer). A slot taken by another name is simply replaced.
+// Literals found once also go into a small cache of their own (detail::literal_names, looked
+// up inline by pyglue.h), which holds its own references.
 namespace {
 // Plain data, so that the table costs nothing when the module is loaded or unloaded (no
 // constructor or destructor runs over its slots): `text` is a copy made with strdup.
