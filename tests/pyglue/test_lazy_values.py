@@ -99,11 +99,11 @@ def test_two_threads_making_at_once_both_get_the_first_stored(probe):
     assert maker.calls == 2 and got == [fast] and m.X is fast is maker.made[0]
 
 
-@pytest.mark.parametrize("spec", [None, types.SimpleNamespace(_initializing=True)], ids=["plain", "initializing"])
-def test_unknown_names_fail_as_in_any_module(probe, spec):
+@pytest.mark.parametrize("import_state", [None, types.SimpleNamespace(_initializing=True)], ids=["plain", "initializing"])
+def test_unknown_names_fail_as_in_any_module(probe, import_state):
     m, _ = probe()
     plain = types.ModuleType("lazy_probe")
-    m.__spec__ = plain.__spec__ = spec
+    m.__spec__ = plain.__spec__ = import_state
 
     def failures(module):
         with pytest.raises(AttributeError) as attr:
@@ -114,7 +114,7 @@ def test_unknown_names_fail_as_in_any_module(probe, spec):
         return str(attr.value), attr.value.name, attr.value.obj is module, str(imp.value), hasattr(module, "nope")
 
     assert failures(m) == failures(plain)
-    assert "partially initialized" in failures(m)[0] if spec else failures(m)[0] == (
+    assert "partially initialized" in failures(m)[0] if import_state else failures(m)[0] == (
         "module 'lazy_probe' has no attribute 'nope'")
     with pytest.raises(NameError, match="^name 'nope' is not defined$"):
         m.lookup("nope")
