@@ -155,7 +155,10 @@ def main():
                              lambda a=argument, k=presses: tuple(v / k for v in runner.pair("keys", key_reps, a))))
         jobs.append(("title search, 20 titles over loopback", 1.1,
                      lambda: runner.pair("title search", 3 if args.small else 10, "night")))
-        jobs.append(("folder size, %d entries" % folder_sizes[-1], 1.0,
+        # The peer runs du and formats its answer but opens no result box, so this line can
+        # only show that ours costs no more than before the speed work (3.65x then).
+        jobs.append(("folder size, %d entries" % folder_sizes[-1],
+                     "no more than before: 3.65x in instructions at 10,000 entries",
                      lambda: runner.pair("folder size", 3, str(work / ("folder-%d" % folder_sizes[-1])))))
         for name in ("main", "plugin"):
             jobs.append(("import of %s, own cost" % name, None,
@@ -183,8 +186,9 @@ def main():
                     print("%s: ours %s KiB, Python %s KiB, ratio %.2fx (goal: no more than before, 1.0x)"
                           % (label, "{:,.0f}".format(ours), "{:,.0f}".format(peer), ratio), flush=True)
                     continue
-                print("%s: ours %s, Python %s, ratio %.2fx (goal <= %.1fx)"
-                      % (label, figure(ours, callgrind), figure(peer, callgrind), ratio, goal), flush=True)
+                goal_text = goal if isinstance(goal, str) else "<= %.1fx" % goal
+                print("%s: ours %s, Python %s, ratio %.2fx (goal: %s)"
+                      % (label, figure(ours, callgrind), figure(peer, callgrind), ratio, goal_text), flush=True)
         return 1 if failed else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
