@@ -2,11 +2,8 @@
 #include "hostkit.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace hostkit {
 
@@ -41,16 +38,9 @@ std::pair<py::Ref, py::Ref> create_exclusive(const py::Ref& os, const py::Ref& f
 // from /proc/self/status, or, on kernels that do not show it there, from a probe file.
 long new_file_mode(const py::Ref& os, const py::Ref& folder, const py::Ref& reported) {
     // Read with plain system calls: the C++ streams would bring their whole locale machinery
-    // into every module, set up and bound at each load.
+    // into every module, set up and bound at each load. Unreadable: the probe below.
     std::string status;
-    const int status_fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (status_fd >= 0) {
-        char buf[4096];
-        for (ssize_t n; (n = ::read(status_fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);) {
-            if (n > 0) status.append(buf, static_cast<size_t>(n));
-        }
-        ::close(status_fd);
-    }
+    read_whole_file("/proc/self/status", status);
     for (size_t at = 0; at < status.size();) {
         size_t eol = status.find('\n', at);
         if (eol == std::string::npos) eol = status.size();

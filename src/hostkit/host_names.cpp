@@ -2,10 +2,6 @@
 // tree, and the parts of a screen class (its methods and its layout).
 #include "hostkit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -77,37 +73,13 @@ Layout LayoutReader::read(const py::Ref& skinfile) const {
                                  .as_bytes();
     if (name.find('\0') != std::string::npos) py::raise(py::exc::ValueError, "embedded null byte");
     std::string data;
-    int open_error = 0, read_error = 0;
+    WholeFileRead outcome;
     {
         py::ReleaseGil released;
-        int fd;
-        do fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
-        struct stat st;
-        if (fd < 0) {
-            open_error = errno;
-        } else if (::fstat(fd, &st) != 0) {
-            read_error = errno;
-        } else if (S_ISDIR(st.st_mode)) {
-            open_error = EISDIR;
-        } else {
-            char chunk[16384];
-            for (;;) {
-                const ssize_t n = ::read(fd, chunk, sizeof chunk);
-                if (n > 0) {
-                    data.append(chunk, static_cast<size_t>(n));
-                } else if (n == 0) {
-                    break;
-                } else if (errno != EINTR) {
-                    read_error = errno;
-                    break;
-                }
-            }
-        }
-        if (fd >= 0 && ::close(fd) != 0 && !open_error && !read_error) read_error = errno;
+        outcome = read_whole_file(name.c_str(), data);
     }
-    if (open_error) raise_os_error(open_error, skinfile);
-    if (read_error) raise_os_error(read_error, py::Ref());
+    if (outcome.open_error) raise_os_error(outcome.open_error, skinfile);
+    if (outcome.read_error) raise_os_error(outcome.read_error, py::Ref());
 
     py::Ref text = py::bytes(data).call("decode", getencoding_ ? getencoding_() : py::str("utf-8"));
     if (text.contains(py::str("\r"))) text = text.call("replace", "\r\n", "\n").call("replace", "\r", "\n");

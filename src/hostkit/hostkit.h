@@ -112,6 +112,15 @@ template <size_t N> void add_methods(py::ClassBuilder& cls, const MethodRow (&ro
     add_methods(cls, rows, N);
 }
 
+// Reads the whole file at `path` into `data` with plain system calls; touches no Python, so the
+// caller may release the GIL around it. The errno of a failure to open (a folder counts as one,
+// EISDIR, as Python's open() has it) or to read, else both 0.
+struct WholeFileRead {
+    int open_error = 0;
+    int read_error = 0;
+};
+WholeFileRead read_whole_file(const char* path, std::string& data);
+
 // A screen class's layout: the file's path (the class attribute skinfile) and its whole text
 // (skin), read as Python's open(skinfile).read() reads it. The import reads it when the class
 // statement would; the class, made on first use, gets that very text.
