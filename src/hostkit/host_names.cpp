@@ -88,17 +88,10 @@ Layout LayoutReader::read(const py::Ref& skinfile) const {
 
 void add_screen_class(py::ModuleBuilder& m, const char* name, const py::Ref& base, const Layout& layout,
                       void (*add_methods)(py::ClassBuilder&)) {
-    std::vector<py::Ref> values{base};
-    if (layout.skinfile) values.insert(values.end(), {layout.skinfile, layout.skin});
-    m.lazy(
-        name,
-        [name, add_methods](const py::Ref& globals, const std::vector<py::Ref>& values) {
-            py::ClassBuilder cls(globals, name, {values[0]});
-            if (values.size() == 3) cls.attr("skinfile", values[1]).attr("skin", values[2]);
-            add_methods(cls);
-            return cls.build();
-        },
-        values);
+    py::ClassBuilder cls(m.globals(), name, {base});
+    if (layout.skinfile) cls.attr("skinfile", layout.skinfile).attr("skin", layout.skin);
+    add_methods(cls);
+    m.attr(name, cls.build());
 }
 
 }  // namespace hostkit

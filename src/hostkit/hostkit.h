@@ -122,8 +122,7 @@ struct WholeFileRead {
 WholeFileRead read_whole_file(const char* path, std::string& data);
 
 // A screen class's layout: the file's path (the class attribute skinfile) and its whole text
-// (skin), read as Python's open(skinfile).read() reads it. The import reads it when the class
-// statement would; the class, made on first use, gets that very text.
+// (skin), read as Python's open(skinfile).read() reads it, in the class statement.
 struct Layout {
     py::Ref skinfile;
     py::Ref skin;
@@ -140,10 +139,10 @@ private:
     py::Ref fs_encoding_, fs_errors_;  // sys.getfilesystemencoding(), sys.getfilesystemencodeerrors()
     py::Ref getencoding_;              // _locale.getencoding, or null in Python's UTF-8 mode
 };
-// A screen class made on first use (py::ModuleBuilder::lazy): type(name, (base,), {...}) with
-// the class attributes skinfile and skin (when `layout` has them), then the methods that
-// add_methods adds. What the class statement shows stays with the caller, at the import: the
-// console line, the layout read.
+// A screen class statement: type(name, (base,), {...}) with the class attributes skinfile and
+// skin (when `layout` has them), then the methods that add_methods adds, bound in the module
+// under its name. What the statement shows before (the console line, the layout read) is the
+// caller's, in its place.
 void add_screen_class(py::ModuleBuilder& m, const char* name, const py::Ref& base, const Layout& layout,
                       void (*add_methods)(py::ClassBuilder&));
 

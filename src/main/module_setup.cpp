@@ -5,12 +5,6 @@
 // reader config_INI, the desktop width size_width, the five screen classes (each reading its
 // layout file when it is created) and truncatePath. Any failing step fails the import with its
 // error; nothing is retried or skipped.
-//
-// The screen classes and config_INI cost more to make than the rest of the import together, and
-// a start of the interface often opens none of the screens: they are made when first used
-// (ModuleBuilder::lazy). What their making shows stays at the import, in its place: the console
-// line about the desktop width and the reading of each layout file (a missing one fails the
-// import at its class); the class gets the text read then.
 #include "browser/browser.h"
 #include "file_manager.h"
 #include "viewers/viewers.h"
@@ -106,8 +100,7 @@ const ScreenClass kScreenClasses[] = {
     {"ZELMediaInfo", "Screen", "skin/zelmediainfo_1080.xml", viewers::add_media_info_methods, false},
 };
 
-// What the class statement does at the import (the base named then, the width line, the layout
-// read), and the class itself on first use.
+// One class statement: the base named, the width line, the layout read, then the class made.
 void add_screen_class(py::ModuleBuilder& m, const py::Ref& g, const hostkit::LayoutReader& layouts,
                       const ScreenClass& row) {
     py::Ref base = g.item(row.base);
@@ -126,9 +119,7 @@ void setup(const py::Ref& module) {
     hostkit::bind_imports(g, {{"Components.AVSwitch", {"AVSwitch"}}});
     m.def("getScale", "", getScale);
     hostkit::bind_imports(g, {{"configparser", {"ConfigParser"}}});
-    // config_INI = ConfigParser(), of the class bound now.
-    m.lazy("config_INI", [](const py::Ref&, const std::vector<py::Ref>& parser) { return parser[0](); },
-           {g.item("ConfigParser")});
+    m.attr("config_INI", g.item("ConfigParser")());
     m.attr("size_width", g.item("getDesktop")(0).call("size").call("width"));
 
     const hostkit::LayoutReader layouts;

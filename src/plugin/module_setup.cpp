@@ -80,17 +80,14 @@ void bind_names(const py::Ref& g) {
 }
 
 void make_bcolors(const py::Ref& g) {
-    // Colour prefixes of label texts; the question marks are literal characters. The class is
-    // made when first used, as the screen classes are (only screens read it).
-    py::ModuleBuilder(g).lazy("bcolors", [](const py::Ref& globals, const std::vector<py::Ref>&) {
-        py::ClassBuilder cls(globals, "bcolors", {});
-        cls.attr("YELLOW", py::str("\\c00??;?00"));
-        cls.attr("BLUE", py::str("\\c000F5FA5"));
-        cls.attr("BLUE2", py::str("\\c0000????"));
-        cls.attr("WHITE", py::str("\\c00??????"));
-        cls.attr("GREEN", py::str("\\c000F5FA5"));
-        return cls.build();
-    });
+    // Colour prefixes of label texts; the question marks are literal characters.
+    py::ClassBuilder cls(g, "bcolors", {});
+    cls.attr("YELLOW", py::str("\\c00??;?00"));
+    cls.attr("BLUE", py::str("\\c000F5FA5"));
+    cls.attr("BLUE2", py::str("\\c0000????"));
+    cls.attr("WHITE", py::str("\\c00??????"));
+    cls.attr("GREEN", py::str("\\c000F5FA5"));
+    py::ModuleBuilder(g).attr("bcolors", cls.build());
 }
 
 // ---- small shared helpers -----------------------------------------------------------------

@@ -1,7 +1,5 @@
-// The eight screen classes, in a fixed order. A class with a layout reads its layout file at the
-// import, where its class statement stands: a missing file stops the import at that class. The
-// classes themselves are made when first used (ModuleBuilder::lazy): opening a screen, or the
-// host or a sibling reading plugin.<class>; the class gets the layout text read at the import.
+// The eight screen classes, made at the import in a fixed order. A class with a layout reads its
+// layout file in its class statement: a missing file stops the import at that class.
 #include "details_parts.h"
 #include "guide_parts.h"
 #include "imdb.h"

@@ -96,9 +96,6 @@ void note_method_name(const std::string& name);
 // C++ method of its class (not overridden in a subclass or on the instance, no custom attribute
 // lookup): the same as the call through Python. False when it is not so (nothing was called).
 bool call_cxx_method(PyObject* self, PyObject* name, const Ref* args, size_t n, Ref& result);
-// The value of a name of the namespace made on first use (ModuleBuilder::lazy), made now if it
-// is still pending; a null Ref when the namespace has no such pending name.
-Ref make_pending_global(PyObject* globals, PyObject* name);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
@@ -639,8 +636,7 @@ public:
     Ref global(const char* name) const;
     // The module's own binding of the name, or a null Ref when it has none (builtins are not
     // looked at): for "the module has its own binding, else ..." (host names a module may
-    // bind itself, or settings it may lack). A value made on first use (ModuleBuilder::lazy)
-    // is made here when still pending.
+    // bind itself, or settings it may lack).
     Ref find_global(const char* name) const;
     // The module's own binding of the name, or `fallback`.
     Ref global_or(const char* name, const Ref& fallback) const;
@@ -681,27 +677,10 @@ std::string mangle(const std::string& class_name, const std::string& name);
 //     m.def("findres", "str, res", findres).attr("version", py::str("1.0"));
 class ModuleBuilder {
 public:
-    // Makes a value made on first use (see lazy()) from the module's namespace and the values
-    // given to lazy().
-    using Make = std::function<Ref(const Ref& globals, const std::vector<Ref>& values)>;
-
     explicit ModuleBuilder(const Ref& module_or_globals);
     ModuleBuilder& def(const std::string& name, const std::string& signature, Body body);
     ModuleBuilder& def(const char* name, const char* signature, PlainBody body);
     ModuleBuilder& attr(const std::string& name, const Ref& value);
-    // A module value made when first used rather than now (a class whose making costs more
-    // than the import should): the first module.X, from module import X, getattr(module, "X")
-    // or global lookup of our own code (Call::global, find_global, global_or) calls
-    // make(globals, values) once and binds the result in the namespace, an ordinary attribute
-    // from then on. Until then the name is listed by dir(module) but not in vars(module); a value bound
-    // under the name before (an assignment) wins and make is never called. A make that fails
-    // raises to the one who asked and runs again at the next access. Only what may wait goes
-    // into make: anything the import must do (console lines, files read) stays at the set-up,
-    // and its results go into `values`. make captures no Python object: the cyclic collector
-    // sees `values` (until the value is made), not what a C++ function holds.
-    // The module gets a `__getattr__` and a `__dir__` of the layer (PEP 562) for this; a module
-    // with a __getattr__ of its own cannot have such values (RuntimeError).
-    ModuleBuilder& lazy(const std::string& name, Make make, const std::vector<Ref>& values = {});
     const Ref& globals() const { return globals_; }
 
 private:

@@ -1148,7 +1148,7 @@ Ref Call::find_global(const char* name) const {
     // A lookup with str keys fails only where a key's own __eq__ raises: that counts as missing.
     if (PyObject* bound = PyDict_GetItemWithError(globals_.get(), key.get())) return Ref::borrow(bound);
     if (PyErr_Occurred()) PyErr_Clear();
-    return detail::make_pending_global(globals_.get(), key.get());
+    return Ref();
 }
 
 Ref Call::global_or(const char* name, const Ref& fallback) const {

@@ -149,12 +149,12 @@ def test_screen_classes_in_order_with_their_layouts(imdb):
     from Screens.InfoBar import MoviePlayer
     names = ["ZELimdbMainBackdrop", "ZELimdbMain", "ZELimdbAutoStart", "ZELimdbConfirmMovie",
              "ZELimdbMoiveInfo", "ZELimdbPerson", "ZELimdbFavorites", "YouTubePlayer"]
-    # The classes are made when first used (the import reads their layouts in this order, see
-    # the missing-layout test): dir() names them all from the start.
-    assert set(names) <= set(dir(imdb))
+    # Made by the import, in this order, after bcolors.
+    keys = list(vars(imdb))
+    assert [k for k in keys if k in names + ["bcolors"]] == ["bcolors"] + names
     for name in names:
-        cls = getattr(imdb, name)
-        assert vars(imdb)[name] is cls and (cls.__module__, cls.__qualname__) == (imdb.__name__, name)
+        cls = vars(imdb)[name]
+        assert (cls.__module__, cls.__qualname__) == (imdb.__name__, name)
         if name in ("ZELimdbAutoStart", "YouTubePlayer"):
             assert "skin" not in vars(cls) and "skinfile" not in vars(cls)
             continue

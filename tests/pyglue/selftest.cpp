@@ -375,27 +375,6 @@ void setup(const py::Ref& module) {
         });
     }));
 
-    // lazy_module(name, makers): a new module whose values makers[name] are made on first use,
-    // each by calling makers[name](namespace); with functions reading module-level names the
-    // three ways module code does: lookup (Call::global), find (find_global, None when the
-    // module has no binding) and lookup_or (global_or).
-    g.set_item("lazy_module", py::def(g, "lazy_module", "name, makers", [](py::Call& c) {
-        py::Ref module = py::import("types").attr("ModuleType")(c[0]);
-        py::ModuleBuilder m(module);
-        for (const py::Ref& key : c[1]) {
-            m.lazy(
-                key.as_text(), [](const py::Ref& globals, const std::vector<py::Ref>& make) { return make[0](globals); },
-                {c[1].item(key)});
-        }
-        m.def("lookup", "name", [](py::Call& c) { return c.global(c[0].as_text().c_str()); });
-        m.def("find", "name", [](py::Call& c) {
-            py::Ref v = c.find_global(c[0].as_text().c_str());
-            return v ? v : py::None();
-        });
-        m.def("lookup_or", "name, fallback", [](py::Call& c) { return c.global_or(c[0].as_text().c_str(), c[1]); });
-        return module;
-    }));
-
     // The host helpers' layout reader: read_layout(path) is the text it reads.
     g.set_item("read_layout", py::def(g, "read_layout", "path", [](py::Call& c) {
         return hostkit::LayoutReader().read(c[0]).skin;
