@@ -108,6 +108,11 @@ void bind_arguments(FunctionObject* f, PyObject* const* argv, Py_ssize_t nargs, 
     if (has_keywords) {
         PyObject *key, *value;
         Py_ssize_t pos = 0;
+        // As a call of a Python function: the keywords are checked as a whole before any is bound.
+        while (PyDict_Next(kwargs, &pos, &key, &value)) {
+            if (!PyUnicode_Check(key)) raise(PyExc_TypeError, "keywords must be strings");
+        }
+        pos = 0;
         while (PyDict_Next(kwargs, &pos, &key, &value)) {
             Py_ssize_t slot = -1;
             for (Py_ssize_t i = 0; i < npos + nkwo && slot < 0; ++i) {
@@ -202,13 +207,8 @@ PyObject* fn_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     });
 }
 
-// The last function of ours looked up on a class (not on an instance): lets call_cxx_method
-// tell a method found as itself from one handed out by a wrapper (a staticmethod).
-PyObject* last_class_lookup = nullptr;
-
 PyObject* fn_descr_get(PyObject* self, PyObject* obj, PyObject*) {
     if (!obj || obj == Py_None) {
-        last_class_lookup = self;
         Py_INCREF(self);
         return self;
     }
@@ -867,24 +867,106 @@ std::string mangle(const std::string& class_name, const std::string& name) {
     return "_" + class_name.substr(i) + name;
 }
 
-bool detail::call_cxx_method(PyObject* self, PyObject* name, const Ref* args, size_t n, Ref& result) {
-    // Only where Python's attribute lookup is the generic one, on a class whose metaclass is
-    // `type`: then nothing but the class's attributes and the instance's dict decide, and
-    // looking at them runs no code of the program.
-    PyTypeObject* tp = Py_TYPE(self);
-    if (!function_type || PyType_GetSlot(tp, Py_tp_getattro) != reinterpret_cast<void*>(PyObject_GenericGetAttr) ||
-        Py_TYPE(reinterpret_cast<PyObject*>(tp)) != &PyType_Type)
-        return false;
-    // The class attribute, found along the method resolution order: a function of ours there
-    // gives itself through its own __get__ (a wrapper such as staticmethod hands it out without
-    // that). Anything else is called the usual way.
-    last_class_lookup = nullptr;
-    Ref found = Ref::steal_or_null(PyObject_GetAttr(reinterpret_cast<PyObject*>(tp), name));
-    if (!found) {
+namespace {
+
+PyObject* mro_name = nullptr;   // "__mro__", interned once
+PyObject* dict_name = nullptr;  // "__dict__", interned once
+
+// Whether PyObject_GenericGetDict on a class gives the class's own namespace (the dict its
+// mappingproxy __dict__ shows), as CPython's type objects keep it: checked once on a class made
+// for the purpose. Where it does not, no method is called directly.
+bool class_dicts_readable() {
+    static int readable = -1;
+    if (readable >= 0) return readable == 1;
+    readable = 0;
+    Ref probe_key = Ref::steal(PyUnicode_InternFromString("pyglue_probe"));
+    Ref ns = dict();
+    Ref marker = Ref::steal(PyList_New(0));
+    ns.set_item(probe_key, marker);
+    Ref cls = builtin("type")(str("pyglue_probe"), tuple({}), ns);
+    PyObject* d = PyObject_GenericGetDict(cls.get(), nullptr);
+    if (!d) {
         PyErr_Clear();
         return false;
     }
-    if (Py_TYPE(found.get()) != function_type || found.get() != last_class_lookup) return false;
+    Ref own = Ref::steal(d);
+    if (!PyDict_Check(d) || PyDict_GetItem(d, probe_key.get()) != marker.get()) return false;
+    // Its changes are the class's: an attribute set on the class shows in it.
+    Ref later = Ref::steal(PyList_New(0));
+    cls.set_attr("pyglue_probe_later", later);
+    readable = PyDict_GetItemString(d, "pyglue_probe_later") == later.get() ? 1 : 0;
+    return readable == 1;
+}
+
+// The attribute `name` as the first class along the method resolution order of `tp` that has
+// it holds it, without running its __get__ (what Python's lookup starts from): a new reference,
+// null when no class has it. `known` is false when that could not be told without running code
+// (then the caller takes Python's way).
+Ref class_attribute_as_stored(PyTypeObject* tp, PyObject* name, bool& known) {
+    known = false;
+    if (!mro_name && !(mro_name = PyUnicode_InternFromString("__mro__"))) throw_pending();
+    if (!dict_name && !(dict_name = PyUnicode_InternFromString("__dict__"))) throw_pending();
+    Ref mro = Ref::steal_or_null(PyObject_GetAttr(reinterpret_cast<PyObject*>(tp), mro_name));
+    if (!mro || !PyTuple_Check(mro.get())) {
+        PyErr_Clear();
+        return Ref();
+    }
+    const Py_ssize_t n = PyTuple_Size(mro.get());
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* k = PyTuple_GetItem(mro.get(), i);  // borrowed, the tuple holds it
+        if (!PyType_Check(k)) return Ref();
+        if (PyType_GetFlags(reinterpret_cast<PyTypeObject*>(k)) & Py_TPFLAGS_HEAPTYPE) {
+            // A class made by a class statement or type(): its own namespace, read as it is.
+            Ref d = Ref::steal_or_null(PyObject_GenericGetDict(k, nullptr));
+            if (!d || !PyDict_Check(d.get())) {
+                PyErr_Clear();
+                return Ref();
+            }
+            if (PyObject* v = PyDict_GetItemWithError(d.get(), name)) {
+                known = true;
+                return Ref::borrow(v);
+            }
+            if (PyErr_Occurred()) {
+                PyErr_Clear();
+                return Ref();
+            }
+        } else {
+            // A built-in class (object, dict...) holds no function of ours: whether it has the
+            // name at all is what counts (its mappingproxy answers without running code).
+            Ref proxy = Ref::steal_or_null(PyObject_GetAttr(k, dict_name));
+            const int has = proxy ? PySequence_Contains(proxy.get(), name) : -1;
+            if (has < 0) {
+                PyErr_Clear();
+                return Ref();
+            }
+            if (has) {
+                known = true;
+                return Ref::steal(PyObject_GetItem(proxy.get(), name));
+            }
+        }
+    }
+    known = true;
+    return Ref();
+}
+
+}  // namespace
+
+bool detail::call_cxx_method(PyObject* self, PyObject* name, const Ref* args, size_t n, Ref& result) {
+    constexpr size_t kMaxArguments = 6;
+    if (n > kMaxArguments || !function_type) return false;
+    // Only where Python's attribute lookup is the generic one, on a class whose metaclass is
+    // `type`: then nothing but the classes' own namespaces and the instance's dict decide, and
+    // looking at them runs no code of the program.
+    PyTypeObject* tp = Py_TYPE(self);
+    if (PyType_GetSlot(tp, Py_tp_getattro) != reinterpret_cast<void*>(PyObject_GenericGetAttr) ||
+        Py_TYPE(reinterpret_cast<PyObject*>(tp)) != &PyType_Type || !class_dicts_readable())
+        return false;
+    // The attribute as stored, as the generic lookup finds it first: only a function of ours
+    // there (not a descriptor or wrapper handing one out) is the method that a call through
+    // Python would run.
+    bool known = false;
+    Ref found = class_attribute_as_stored(tp, name, known);
+    if (!known || !found || Py_TYPE(found.get()) != function_type) return false;
     // An instance attribute of that name comes before a method (ours is no data descriptor).
     PyObject* instance_dict = PyObject_GenericGetDict(self, nullptr);
     if (!instance_dict) {
@@ -895,9 +977,8 @@ bool detail::call_cxx_method(PyObject* self, PyObject* name, const Ref* args, si
     Py_DECREF(instance_dict);
     if (shadowed) return false;
 
-    if (n > 6) return false;
     FunctionObject* f = as_fn(found.get());
-    PyObject* argv[1 + 6];
+    PyObject* argv[1 + kMaxArguments];
     argv[0] = self;
     for (size_t i = 0; i < n; ++i) argv[i + 1] = args[i].get();
     // As a call through Python: counted against the recursion limit, and C++ errors turned

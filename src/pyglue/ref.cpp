@@ -754,11 +754,10 @@ bool isinstance(const Ref& obj, const Ref& type) {
 }
 
 // ------------------------------------------------------------------------------------ Imports
-// True while builtins.__import__ is the interpreter's own: only then may an import skip it.
-static bool own_import_hook() {
+// Whether `hook` is the interpreter's own __import__ (the builtin function of the builtins
+// module), which the import statement skips for the import machinery itself.
+static bool is_own_import_hook(PyObject* hook) {
     static PyObject* known = nullptr;  // the hook last found to be the interpreter's own (held)
-    PyObject* builtins = PyEval_GetBuiltins();  // borrowed
-    PyObject* hook = builtins ? PyDict_GetItemString(builtins, "__import__") : nullptr;
     if (hook && hook == known) return true;
     if (!hook || !PyCFunction_Check(hook)) return false;
     PyObject* self = PyCFunction_GetSelf(hook);
@@ -773,6 +772,39 @@ static bool own_import_hook() {
     Py_XDECREF(known);
     known = hook;
     return true;
+}
+
+// The builtins that code of the module with these globals runs with, as Python finds them for
+// a function of the module: its __builtins__ (a module or a dict), else the current ones.
+// Borrowed; null when there are none.
+static PyObject* builtins_of(const Ref& globals) {
+    if (globals.is_dict()) {
+        if (PyObject* b = PyDict_GetItemString(globals.get(), "__builtins__")) {
+            if (PyModule_Check(b)) b = PyModule_GetDict(b);
+            if (b && PyDict_Check(b)) return b;
+        }
+    }
+    return PyEval_GetBuiltins();
+}
+
+// True while the __import__ of these globals' builtins is the interpreter's own: only then may
+// an import skip it.
+static bool own_import_hook(const Ref& globals) {
+    PyObject* builtins = builtins_of(globals);  // borrowed
+    return is_own_import_hook(builtins ? PyDict_GetItemString(builtins, "__import__") : nullptr);
+}
+
+// The import statement's call: "from <name> import <fromlist>" at `level`, from code of the
+// module with these globals. The interpreter's own __import__ is skipped for the machinery
+// itself, as the statement skips it; a replacement is called as the statement calls it,
+// __import__(name, globals, None, fromlist, level) (None: the code runs in a function).
+static Ref import_statement(const Ref& name, const Ref& globals, const Ref& fromlist, int level) {
+    PyObject* builtins = builtins_of(globals);
+    PyObject* hook = builtins ? PyDict_GetItemString(builtins, "__import__") : nullptr;  // borrowed
+    if (!hook) raise(PyExc_ImportError, "__import__ not found");
+    if (is_own_import_hook(hook))
+        return Ref::steal(PyImport_ImportModuleLevelObject(name.get(), globals.get(), nullptr, fromlist.get(), level));
+    return Ref::borrow(hook)(name, globals ? globals : None(), None(), fromlist, level);
 }
 
 // getattr(obj, name, None) for an interned name kept for good: a new reference, or null when
@@ -816,7 +848,7 @@ static Ref module_in_sys_modules(const Ref& name) {
 Ref import(const char* name) {
     // A module imported already, and not being imported right now: the one in sys.modules,
     // which is what the import returns, without its round trip through __import__.
-    if (own_import_hook()) {
+    if (own_import_hook(Ref())) {
         Ref mod = module_in_sys_modules(detail::name(name));
         if (mod && !mod.is_none() && !import_in_progress(mod)) return mod;
     }
@@ -829,8 +861,9 @@ Ref import(const char* name) {
 // names are all there: what the import statement ends with, without going through the import
 // machinery (which, for a package, runs its Python step for the names list). Empty when it is
 // not so: the caller then takes the whole import.
-static std::optional<std::vector<Ref>> from_loaded_module(const char* module, const std::vector<std::string>& names) {
-    if (!own_import_hook()) return std::nullopt;
+static std::optional<std::vector<Ref>> from_loaded_module(const Ref& globals, const char* module,
+                                                          const std::vector<std::string>& names) {
+    if (!own_import_hook(globals)) return std::nullopt;
     Ref mod = module_in_sys_modules(str(module));
     if (!mod || mod.is_none()) return std::nullopt;
     // A module whose import has not finished (another thread, or a cycle) takes the import's
@@ -874,19 +907,16 @@ static std::string absolute_name(const Ref& globals, const char* module, int lev
 std::vector<Ref> from_import(const Ref& globals, const char* module, const std::vector<std::string>& names,
                              int level) {
     if (level == 0) {
-        if (auto loaded = from_loaded_module(module, names)) return std::move(*loaded);
+        if (auto loaded = from_loaded_module(globals, module, names)) return std::move(*loaded);
     } else if (level > 0) {
         const std::string absolute = absolute_name(globals, module, level);
         if (!absolute.empty()) {
-            if (auto loaded = from_loaded_module(absolute.c_str(), names)) return std::move(*loaded);
+            if (auto loaded = from_loaded_module(globals, absolute.c_str(), names)) return std::move(*loaded);
         }
     }
     std::vector<Ref> fl;
     for (const auto& n : names) fl.push_back(str(n));
-    Ref fromlist = list(fl);
-    Ref name = str(module);
-    Ref mod = Ref::steal(
-        PyImport_ImportModuleLevelObject(name.get(), globals.get(), nullptr, fromlist.get(), level));
+    Ref mod = import_statement(str(module), globals, tuple(fl), level);
     std::vector<Ref> out;
     for (const auto& n : names) {
         PyObject* v = PyObject_GetAttrString(mod.get(), n.c_str());
@@ -952,10 +982,7 @@ static void bind_star_names(const Ref& globals, const Ref& mod) {
 }
 
 void star_import_into(const Ref& globals, const char* module, int level) {
-    Ref name = str(module);
-    Ref fromlist = list({str("*")});
-    Ref mod = Ref::steal(
-        PyImport_ImportModuleLevelObject(name.get(), globals.get(), nullptr, fromlist.get(), level));
+    Ref mod = import_statement(str(module), globals, tuple({str("*")}), level);
     bind_star_names(globals, mod);
 }
 
@@ -968,7 +995,7 @@ static Ref interned_text(const char* text, size_t size) {
 
 Ref ImportStatements::loaded(const std::string& absolute) {
     if (!hook_checked_) {
-        own_hook_ = own_import_hook();
+        own_hook_ = own_import_hook(globals_);
         hook_checked_ = true;
     }
     if (!own_hook_) return Ref();
@@ -1172,6 +1199,15 @@ void Call::set_global(const char* name, const Ref& v) const { globals_.set_item(
 // ------------------------------------------------------------------------------------ Module
 int run_module_exec(PyObject* module, ModuleSetup setup) {
     PyObject* done = guard([&]() -> PyObject* {
+        // The layer keeps Python objects process-wide (names, types, the builtins): they belong
+        // to the main interpreter, and a module set up in another one would hand them out there,
+        // and keep them after that interpreter has gone.
+        if (PyInterpreterState_GetID(PyInterpreterState_Get()) != 0) {
+            const char* name = PyModule_GetName(module);
+            if (!name) throw_pending();
+            raise(PyExc_ImportError, std::string("module ") + name +
+                                         " cannot be loaded in a subinterpreter: it runs in the main interpreter only");
+        }
         detail::watch_interpreter_exit();
         setup(Ref::borrow(module));
         return Py_None;  // borrowed: only tells success
