@@ -1,5 +1,5 @@
-// Blocking waits without the GIL, child processes, worker threads, the hand-off of work to
-// the interface thread, and what worker threads do while the interpreter exits.
+// Blocking waits without the GIL, worker threads, the hand-off of work to the interface thread,
+// and what worker threads do while the interpreter exits.
 //
 // At exit, the interpreter finalises while daemon threads (our workers) may still be waiting with
 // the GIL released (du, mediainfo, a sleep). Up to CPython 3.13 a thread that re-takes the GIL
@@ -16,24 +16,14 @@
 // calls over with post_to_ui. A repeating host timer (enigma.eTimer, created on the interface
 // thread) drains the hand-off queue while workers run, and stops once the last worker has ended
 // and the queue is empty. This relies only on the host's timer, which every host family has.
-#include "pyglue.h"
+#include "internal.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
-
-extern char** environ;
 
 namespace py {
 
@@ -121,79 +111,6 @@ void sleep_seconds(double seconds) {
     if (seconds <= 0) return;
     ReleaseGil nogil;
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-ProcessResult run_shell(const std::string& command) {
-    ProcessResult result;
-    int out_pipe[2], err_pipe[2];
-    if (pipe2(out_pipe, O_CLOEXEC) != 0) return result;
-    if (pipe2(err_pipe, O_CLOEXEC) != 0) {
-        close(out_pipe[0]);
-        close(out_pipe[1]);
-        return result;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-    // Python ignores SIGPIPE; the child gets the default dispositions back, as subprocess does.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGXFSZ);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-    std::string cmd = command;
-    char sh[] = "/bin/sh";
-    char dash_c[] = "-c";
-    char* argv[] = {sh, dash_c, cmd.data(), nullptr};
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    if (rc != 0) {
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        return result;
-    }
-    {
-        ReleaseGil nogil;
-        pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-        std::string* sinks[2] = {&result.out, &result.err};
-        int open_fds = 2;
-        char buf[65536];
-        while (open_fds > 0) {
-            int n = poll(fds, 2, -1);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            for (int i = 0; i < 2; ++i) {
-                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-                ssize_t got = read(fds[i].fd, buf, sizeof buf);
-                if (got > 0) {
-                    sinks[i]->append(buf, static_cast<size_t>(got));
-                } else if (got == 0 || errno != EINTR) {
-                    close(fds[i].fd);
-                    fds[i].fd = -1;
-                    --open_fds;
-                }
-            }
-        }
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFEXITED(status))
-            result.status = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status))
-            result.status = 128 + WTERMSIG(status);
-    }
-    return result;
 }
 
 // ------------------------------------------------------------------------------ hand-off

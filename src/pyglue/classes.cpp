@@ -1,0 +1,105 @@
+// Classes and modules filled from C++: ClassBuilder makes a class as a class statement does,
+// type(name, bases, namespace) with the names in the order of their definitions; ModuleBuilder
+// binds a module's functions and values at its set-up.
+//
+// The rule that makes it safe: every name is bound at once, in order, under an interned str (as
+// a def or an assignment binds it), so a later definition's defaults see the earlier ones and
+// the class is made by the metaclass of its first base, whose class-creation hooks
+// (__init_subclass__, __set_name__, a metaclass's __new__) run then, as for a class statement.
+// A private name ("__x") is stored mangled, as Python stores it.
+#include "internal.h"
+
+#include <string>
+
+namespace py {
+
+using detail::interned;
+using detail::make_function;
+
+std::string mangle(const std::string& class_name, const std::string& name) {
+    if (name.size() < 3 || name.compare(0, 2, "__") != 0) return name;
+    if (name.size() >= 4 && name.compare(name.size() - 2, 2, "__") == 0) return name;  // dunder
+    if (name.find('.') != std::string::npos) return name;
+    size_t i = class_name.find_first_not_of('_');
+    if (i == std::string::npos) return name;  // class name of underscores only
+    return "_" + class_name.substr(i) + name;
+}
+
+ModuleBuilder::ModuleBuilder(const Ref& module_or_globals)
+    : globals_(module_or_globals.is_dict() ? module_or_globals : module_or_globals.attr("__dict__")) {}
+
+ModuleBuilder& ModuleBuilder::def(const std::string& name, const std::string& signature, Body body) {
+    Ref key = interned(name);
+    if (PyDict_SetItem(globals_.get(), key.get(), make_function(globals_, key, signature, body, Ref()).get()) < 0)
+        throw_pending();
+    return *this;
+}
+
+ModuleBuilder& ModuleBuilder::def(const char* name, const char* signature, PlainBody body) {
+    Ref key = interned(name);
+    if (PyDict_SetItem(globals_.get(), key.get(), make_function(globals_, key, signature, body, nullptr, Ref()).get()) < 0)
+        throw_pending();
+    return *this;
+}
+
+ModuleBuilder& ModuleBuilder::attr(const std::string& name, const Ref& value) {
+    // Bound under an interned str, as an assignment in the module binds it.
+    if (PyDict_SetItem(globals_.get(), interned(name).get(), value.get()) < 0) throw_pending();
+    return *this;
+}
+
+ClassBuilder::ClassBuilder(Ref globals, std::string name, std::vector<Ref> bases)
+    : globals_(std::move(globals)), name_(std::move(name)), bases_(std::move(bases)) {}
+
+ClassBuilder& ClassBuilder::def(const std::string& name, const std::string& signature, Body body) {
+    if (const PlainBody* plain = body.target<PlainBody>()) return add_method(name, signature, *plain, nullptr);
+    return add_method(name, signature, nullptr, &body);
+}
+
+ClassBuilder& ClassBuilder::def(const char* name, const char* signature, PlainBody body) {
+    return add_method(name, signature, body, nullptr);
+}
+
+ClassBuilder& ClassBuilder::add_method(std::string name, std::string_view signature, PlainBody plain, Body* body) {
+    // The dict key and __name__ are one interned str unless the name is mangled.
+    Ref fname;
+    if (name.size() > 2 && name[0] == '_' && name[1] == '_') {
+        std::string stored = mangle(name_, name);
+        if (stored != name) {
+            fname = str(name);
+            name = std::move(stored);
+        }
+    }
+    detail::note_method_name(name);
+    Ref key = interned(name);
+    if (!owner_) owner_ = str(name_);
+    ns_.emplace_back(key, make_function(globals_, fname ? fname : key, signature, plain, body, owner_));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::staticmethod(const std::string& name, const std::string& signature, Body body) {
+    if (!owner_) owner_ = str(name_);
+    Ref f = make_function(globals_, str(name), signature, body, owner_);
+    ns_.emplace_back(interned(mangle(name_, name)), builtin("staticmethod")(f));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::attr(const std::string& name, const Ref& value) {
+    ns_.emplace_back(interned(mangle(name_, name)), value);
+    return *this;
+}
+
+Ref ClassBuilder::build() {
+    Ref ns = dict();
+    PyObject* modname = PyDict_GetItemString(globals_.get(), "__name__");
+    if (modname) ns.set_item("__module__", Ref::borrow(modname));
+    ns.set_item("__qualname__", owner_ ? owner_ : str(name_));
+    for (const auto& kv : ns_) {
+        if (PyDict_SetItem(ns.get(), kv.first.get(), kv.second.get()) < 0) throw_pending();
+    }
+    Ref bases = tuple(bases_);
+    Ref meta = bases_.empty() ? builtin("type") : Ref::borrow(reinterpret_cast<PyObject*>(Py_TYPE(bases_[0].get())));
+    return meta(str(name_), bases, ns);
+}
+
+}  // namespace py
