@@ -1,6 +1,7 @@
 """ZELmain.execute (the shell runner) and ZELmain.human_size (the size text)."""
 import math
 import random
+import signal
 import threading
 import time
 
@@ -116,3 +117,19 @@ def test_execute_lets_other_threads_run_while_it_waits(screen):
     stop.set()
     t.join()
     assert during >= 20, "the GIL was held while the command ran (%d ticks)" % during
+
+
+def ignored_signals(status_text):
+    """The signal numbers in the SigIgn mask of a /proc/<pid>/status text."""
+    (line,) = [l for l in status_text.splitlines() if l.startswith("SigIgn:")]
+    mask = int(line.split()[1], 16)
+    return {n for n in range(1, 65) if mask >> (n - 1) & 1}
+
+
+def test_execute_gives_the_command_back_the_default_pipe_and_file_size_signals(screen):
+    # Python ignores both in its own process. A command that inherited that would not end at a
+    # closed pipe or at the file-size limit but write on, printing a write error after each try.
+    for sig in (signal.SIGPIPE, signal.SIGXFSZ):
+        assert signal.getsignal(sig) == signal.SIG_IGN
+    ignored = ignored_signals(screen.execute("cat /proc/self/status"))
+    assert signal.SIGPIPE not in ignored and signal.SIGXFSZ not in ignored, sorted(ignored)

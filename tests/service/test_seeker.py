@@ -283,6 +283,35 @@ def test_subtitles_speaking_of_errors_are_stored(seeker, server, tmp_path, capsy
     assert ok and open(path, encoding="utf-8").read() == body
 
 
+def ending_at(word, end):
+    """An answer whose `word` ends at byte `end` (counted from 1), with text after it."""
+    return b"." * (end - len(word)) + word + b" and more text\n"
+
+
+# The check reads the first 1024 bytes of the answer: a word ending at byte 1024 counts, one
+# ending at byte 1025 does not.
+@pytest.mark.parametrize("content_type, body, refused", [
+    pytest.param("text/html", ending_at(b"Error", 1024), True, id="error-to-1024"),
+    pytest.param("text/html", ending_at(b"Error", 1025), False, id="error-to-1025"),
+    pytest.param("text/plain", ending_at(b"<html", 1024), True, id="html-tag-to-1024"),
+    pytest.param("text/plain", ending_at(b"<html", 1025), False, id="html-tag-to-1025"),
+    # Byte 1025 after two-byte characters is only the 515th character: bytes are counted.
+    pytest.param("text/html", "\xe9".encode() * 510 + ending_at(b"Error", 5), False, id="error-to-1025-in-characters"),
+    # The two bytes of an "\xe9" stand across the edge: the cut one is dropped, the rest still read.
+    pytest.param("text/html", b"." * 1018 + "Error\xe9 and more text\n".encode(), True, id="cut-character"),
+])
+def test_error_page_window_is_the_first_1024_bytes(seeker, server, tmp_path, capsys, content_type, body, refused):
+    server.routes["/s"] = (200, {"Content-Type": content_type}, body)
+    link = server.url("/s")
+    saved, language, path = download(seeker, {"link": link, "language_name": "Dutch", "filename": "f"}, str(tmp_path))
+    if refused:
+        assert (saved, language, path) == (False, "Dutch", "")
+        assert lines(capsys) == [PREFIX + " - Server returned HTML error for " + link]
+        assert list(tmp_path.iterdir()) == []
+    else:
+        assert saved and open(path, "rb").read() == body
+
+
 def test_client_failures(seeker, tmp_path, capsys):
     link = closed_port_url("/s")
     entry = {"link": link, "language_name": "English", "filename": "f"}

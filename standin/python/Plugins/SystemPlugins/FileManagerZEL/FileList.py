@@ -6,7 +6,7 @@ path ending "/"), then the files (bare name), each sorted. Without a folder (Non
 storage devices: the storage mounted under /media (from /proc/mounts, or the list given with
 set_devices()), the cloud remotes of the remotes file as "/media/<remote>/", and the add-source
 row whose getFilename() is "dodaj_novi_izvor". A folder that cannot be read lists only its
-parent row."""
+parent row. changeDir puts the cursor on row 0, then on the row of `select` when there is one."""
 import os
 
 from Components.MenuList import MenuList
@@ -132,11 +132,10 @@ class FileList(MenuList):
                     break
 
     def refresh(self):
+        # The host's refresh is changeDir(current folder, selected path): an entry that has gone
+        # (renamed, deleted) leaves the cursor on row 0, not on its old row number.
         cur = self.getSelection()
-        index = self.getSelectionIndex()
         self.changeDir(self.current_directory, cur[0] if cur else None)
-        if cur is None or self.getSelection() is None or self.getSelection()[0] != cur[0]:
-            self.l._index = min(index, max(0, len(self.list) - 1))
 
     # -- what the file manager asks --------------------------------------------------------
     def getCurrentDirectory(self):
