@@ -48,8 +48,48 @@ ModuleBuilder& ModuleBuilder::attr(const std::string& name, const Ref& value) {
     return *this;
 }
 
+namespace {
+
+// The metaclass a class statement with these bases uses: the most derived of the bases' types,
+// `type` when there are none; TypeError when none of them derives from all the others, with
+// Python's text.
+Ref metaclass_of(const std::vector<Ref>& bases) {
+    PyObject* winner = reinterpret_cast<PyObject*>(&PyType_Type);
+    for (const Ref& base : bases) {
+        PyObject* candidate = reinterpret_cast<PyObject*>(Py_TYPE(base.get()));
+        if (candidate == winner) continue;
+        if (PyType_IsSubtype(reinterpret_cast<PyTypeObject*>(winner), reinterpret_cast<PyTypeObject*>(candidate)))
+            continue;
+        if (PyType_IsSubtype(reinterpret_cast<PyTypeObject*>(candidate), reinterpret_cast<PyTypeObject*>(winner))) {
+            winner = candidate;
+            continue;
+        }
+        raise(PyExc_TypeError,
+              "metaclass conflict: the metaclass of a derived class must be a (non-strict) subclass of the "
+              "metaclasses of all its bases");
+    }
+    return Ref::borrow(winner);
+}
+
+}  // namespace
+
 ClassBuilder::ClassBuilder(Ref globals, std::string name, std::vector<Ref> bases)
-    : globals_(std::move(globals)), name_(std::move(name)), bases_(std::move(bases)) {}
+    : globals_(std::move(globals)), name_(std::move(name)), bases_(std::move(bases)) {
+    for (const Ref& base : bases_) {
+        if (!base) raise(PyExc_SystemError, "null reference as a base of class " + name_);
+    }
+    meta_ = metaclass_of(bases_);
+    owner_ = str(name_);
+    // The namespace the class body fills, made before the body as a class statement makes it:
+    // the metaclass's __prepare__, which for `type` gives an empty dict.
+    if (meta_.get() == reinterpret_cast<PyObject*>(&PyType_Type))
+        ns_ = dict();
+    else
+        ns_ = meta_.call("__prepare__", owner_, tuple(bases_));
+    PyObject* modname = PyDict_GetItemString(globals_.get(), "__name__");
+    if (modname) ns_.set_item("__module__", Ref::borrow(modname));
+    ns_.set_item("__qualname__", owner_);
+}
 
 ClassBuilder& ClassBuilder::def(const std::string& name, const std::string& signature, Body body) {
     if (const PlainBody* plain = body.target<PlainBody>()) return add_method(name, signature, *plain, nullptr);
@@ -72,34 +112,21 @@ ClassBuilder& ClassBuilder::add_method(std::string name, std::string_view signat
     }
     detail::note_method_name(name);
     Ref key = interned(name);
-    if (!owner_) owner_ = str(name_);
-    ns_.emplace_back(key, make_function(globals_, fname ? fname : key, signature, plain, body, owner_));
+    ns_.set_item(key, make_function(globals_, fname ? fname : key, signature, plain, body, owner_));
     return *this;
 }
 
 ClassBuilder& ClassBuilder::staticmethod(const std::string& name, const std::string& signature, Body body) {
-    if (!owner_) owner_ = str(name_);
     Ref f = make_function(globals_, str(name), signature, body, owner_);
-    ns_.emplace_back(interned(mangle(name_, name)), builtin("staticmethod")(f));
+    ns_.set_item(interned(mangle(name_, name)), builtin("staticmethod")(f));
     return *this;
 }
 
 ClassBuilder& ClassBuilder::attr(const std::string& name, const Ref& value) {
-    ns_.emplace_back(interned(mangle(name_, name)), value);
+    ns_.set_item(interned(mangle(name_, name)), value);
     return *this;
 }
 
-Ref ClassBuilder::build() {
-    Ref ns = dict();
-    PyObject* modname = PyDict_GetItemString(globals_.get(), "__name__");
-    if (modname) ns.set_item("__module__", Ref::borrow(modname));
-    ns.set_item("__qualname__", owner_ ? owner_ : str(name_));
-    for (const auto& kv : ns_) {
-        if (PyDict_SetItem(ns.get(), kv.first.get(), kv.second.get()) < 0) throw_pending();
-    }
-    Ref bases = tuple(bases_);
-    Ref meta = bases_.empty() ? builtin("type") : Ref::borrow(reinterpret_cast<PyObject*>(Py_TYPE(bases_[0].get())));
-    return meta(str(name_), bases, ns);
-}
+Ref ClassBuilder::build() { return meta_(owner_, tuple(bases_), ns_); }
 
 }  // namespace py

@@ -65,8 +65,11 @@ bool is_identifier(std::string_view s) {
         if (!is_name_char(ch)) return false;  // ASCII names only here
     }
     if (s.size() < 2 || s.size() > 8) return true;  // no keyword is shorter or longer
+    // No keyword begins with h, j, k, m, q, s, u, v, x, z or a capital but F, N, T.
+    static constexpr std::string_view starts = "FNTabcdefgilnoprtwy";
+    if (starts.find(s[0]) == std::string_view::npos) return true;
     for (std::string_view k : keywords) {
-        if (k[0] == s[0] && k == s) return false;
+        if (k.size() == s.size() && k[0] == s[0] && k == s) return false;
     }
     return true;
 }
@@ -103,6 +106,7 @@ bool split_top_level(std::string_view sig, std::vector<std::string_view>& parts)
 // False sends the whole list to Python (which also gives Python's own error for a bad one).
 bool parse_parameters(std::string_view sig, std::vector<Param>& out) {
     std::vector<std::string_view> parts;
+    parts.reserve(12);
     if (!split_top_level(sig, parts)) return false;
     if (parts.size() == 1 && trimmed(parts[0]).empty()) return true;     // no parameters
     if (parts.size() > 1 && trimmed(parts.back()).empty()) parts.pop_back();  // a trailing comma
@@ -294,6 +298,7 @@ PyObject* interned_name(std::string_view n) {
 // The parsed layout of a list; a list the parser does not take is kept unparsed (for Python).
 void parse_layout(ParameterLayout& l) {
     std::vector<Param> params;
+    params.reserve(12);
     if (!parse_parameters(l.text, params)) return;
     const Param* varargs = nullptr;
     const Param* varkw = nullptr;

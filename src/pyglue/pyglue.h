@@ -687,7 +687,9 @@ private:
     Ref globals_;
 };
 
-// Builds a class as type(name, bases, namespace) would, keeping the order of definitions.
+// Builds a class as a class statement does: the namespace is made first (the metaclass's
+// __prepare__), each def or attr binds into it at once, in order, and build() calls the
+// metaclass (the most derived of the bases' types) with name, bases and namespace.
 class ClassBuilder {
 public:
     ClassBuilder(Ref globals, std::string name, std::vector<Ref> bases);
@@ -705,7 +707,8 @@ private:
     std::string name_;
     std::vector<Ref> bases_;
     Ref owner_;  // the class's name as a str, shared by its methods' qualified names
-    std::vector<std::pair<Ref, Ref>> ns_;
+    Ref meta_;   // the metaclass
+    Ref ns_;     // the namespace being filled
 };
 
 // ---------------------------------------------------------------------------------------------
