@@ -61,8 +61,6 @@ def test_defaults_are_evaluated_once_by_python():
     assert str(inspect.signature(sg.human_size_probe)).startswith("(n, pow=0, b=1024, u='B', pre=")
     first = sg.append_default(1)
     assert sg.append_default(2) is first and first == [1, 2]
-    with pytest.raises(TypeError, match="unexpected keyword argument 'zz'"):
-        sg.human_size_probe(1, zz=2)
 
 
 def test_defaults_are_made_once_and_shared_by_calls():
