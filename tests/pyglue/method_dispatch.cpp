@@ -10,10 +10,10 @@ void selftest::define_method_dispatch(const py::Ref& module) {
         c[0].set_attr("value", c[1]);
         return py::None();
     });
-    cls.def("add", "self, n=1, *, twice=False", [](py::Call& c) {
-        long long v = c[0].attr("value").as_long() + c[1].as_long() * (c[2].truthy() ? 2 : 1);
-        c[0].set_attr("value", py::integer(v));
-        return py::integer(v);
+    cls.def("add", "self, n", [](py::Call& c) {
+        py::Ref v = c[0].attr("value") + c[1];
+        c[0].set_attr("value", v);
+        return v;
     });
     cls.staticmethod("twice", "x", [](py::Call& c) { return py::integer(c[0].as_long() * 2); });
     cls.def("add_via", "self, n", [](py::Call& c) { return c[0].call("add", c[1]); });

@@ -12,8 +12,8 @@ class PythonCounter(dict):
     def __init__(self, value=0):
         self.value = value
 
-    def add(self, n=1, *, twice=False):
-        v = self.value + n * (2 if twice else 1)
+    def add(self, n):
+        v = self.value + n
         self.value = v
         return v
 
@@ -83,7 +83,7 @@ def instance_attribute(cls, patch):
 
 def subclass_override(cls, patch):
     class Overriding(cls):
-        def add(self, n=1, *, twice=False):
+        def add(self, n):
             return ("subclass", n)
 
     return cls(1).add_via(1), Overriding().add_via(5)
@@ -114,7 +114,7 @@ def property_on_a_subclass(cls, patch):
 
 def class_reassigned(cls, patch):
     class Other(cls):
-        def add(self, n=1, *, twice=False):
+        def add(self, n):
             return ("other", n)
 
     c = cls(1)
@@ -137,7 +137,7 @@ def staticmethod_of_the_original(cls, patch):
     c = cls(1)
     before = c.add_via(1)
     patch.setattr(cls, "add", staticmethod(vars(cls)["add"]))
-    return before, c.add_via(5)  # add(5): the int is `self` and has no value
+    return before, c.add_via(5)  # add(5): without the object, n is missing
 
 
 def recursion(cls, patch):
@@ -155,7 +155,7 @@ CASES = [
     (property_on_a_subclass, (2, ("property", 5))),
     (class_reassigned, (2, ("other", 5), 3)),
     (descriptor_answering_an_instance_otherwise, (2, True, ("instance only", (5,)))),
-    (staticmethod_of_the_original, AttributeError),
+    (staticmethod_of_the_original, TypeError),
     (recursion, RecursionError),
 ]
 
