@@ -33,4 +33,16 @@ void selftest::define_classes(const py::Ref& module) {
     g.set_item("mangle", py::def(g, "mangle", "cls, name", [](py::Call& c) {
         return py::str(py::mangle(c[0].as_text(), c[1].as_text()));
     }));
+
+    // class_statement(name, bases, log): a class made by ClassBuilder with an attribute and a
+    // method whose default is log.append("default") (evaluated in the body, after __prepare__).
+    m.def("class_statement", "name, bases, log", [](py::Call& c) {
+        std::vector<py::Ref> bases = c[1].to_vector();
+        py::Ref g = c.globals();
+        py::ClassBuilder cls(g, c[0].as_text(), bases);
+        g.set_item("_log", c[2]);
+        cls.attr("kind", py::str("made"));
+        cls.def("method", "self, x=_log.append('default')", [](py::Call&) { return py::None(); });
+        return cls.build();
+    });
 }
