@@ -21,8 +21,7 @@ py::Ref init(py::Call& c) {
         search.set_attr("value", naslov.call("strip"));
         search.set_attr("value", clean_title(search.attr("value")));
     }
-    self.set_attr("cacheDialog", py::None());
-    self.set_attr("cacheDialog", session.call("instantiateDialog", c.global("ZELMessage")));
+    make_popup(c, self, session);
     self.attr("onLayoutFinish").call("append", self.attr("LayoutFinished"));
     self.set_attr("timer", c.global("eTimer")());
     self.attr("timer").attr("callback").call("append", self.attr("DajText1"));
@@ -33,7 +32,7 @@ py::Ref LayoutFinished(py::Call& c) {
     py::Ref self = c[0];
     py::Ref term = c.global("tuplesubstrings").attr("value");
     py::Ref message = join({term, py::str(" ... "), tr(c, "Wait...")});
-    hostkit::notice(self.attr("cacheDialog"), 1000, tr(c, "Searching for IMDb title"), message);
+    hostkit::notice(popup_of(self), 1000, tr(c, "Searching for IMDb title"), message);
     self.attr("timer").call("start", 20, true);
     return py::None();
 }

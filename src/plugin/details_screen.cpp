@@ -14,22 +14,19 @@ constexpr long long kFrameX[] = {638, 886, 1138, 1391, 1640};
 constexpr long long kFrameWidth = 225;
 constexpr long long kLowerY = 882, kLowerHeight = 101;
 constexpr long long kUpperY = 398, kUpperHeight = 76;
-constexpr const char* kBackdropFile = "/tmp/zelimdb/backdrop_slika.jpg";
 
-const char* const kFilmLabels[] = {"mPlot",   "mTitle",    "mDirector", "mWriter", "mRating",
-                                   "mGenre",  "mCountry",  "mRuntime",  "mYear",   "mStudio",
-                                   "mReleased", "mRated", "mMetascore", "mActors", "mActors1",
-                                   "mActors2", "mActors3", "mActors4",  "mActors5"};
+// The film's labels, each named as the film value it shows, then the people's names.
+const char* const kFilmLabels[] = {film::kPlot,     film::kTitle,   film::kDirector,  film::kWriter,  film::kRating,
+                                   film::kGenre,    film::kCountry, film::kRuntime,   film::kYear,    film::kStudio,
+                                   film::kReleased, film::kRated,   film::kMetascore, film::kActors,  "mActors1",
+                                   "mActors2",      "mActors3",     "mActors4",       "mActors5"};
 const char* const kPictures[] = {"mActorsPic1", "mActorsPic2", "mActorsPic3", "mActorsPic4", "mActorsPic5",
                                  "mBackdrop"};
 const char* const kCaptions[] = {"mTrailer", "mInfo", "mExtra", "mFavorites", "mFanart", "description"};
 
-long long position(const py::Ref& self) { return self.attr("indexSelection1").as_long(); }
-bool lower_row(const py::Ref& self) { return self.attr("traka") == "down"; }
-
-void popup(const py::Call& c, const py::Ref& self, long long ms, const py::Ref& title, const char* message,
+void popup(const py::Call& c, const DetailsScreen& screen, long long ms, const py::Ref& title, const char* message,
            const char* icon = "information") {
-    hostkit::notice(self.attr("cacheDialog"), ms, title, tr(c, message), icon);
+    hostkit::notice(screen.popup(), ms, title, tr(c, message), icon);
 }
 
 py::Ref init(py::Call& c) {
@@ -53,20 +50,20 @@ py::Ref init(py::Call& c) {
     for (const char* key : kFilmLabels) self.set_item(key, Label(""));
     for (const char* key : kPictures) self.set_item(key, Pixmap());
     for (const char* key : kCaptions) self.set_item(key, Label(""));
-    self.set_item("mCover", Pixmap());
+    self.set_item(film::kCover, Pixmap());  // the poster
 
-    self.set_attr("cacheDialog", py::None());
-    self.set_attr("cacheDialog", session.call("instantiateDialog", c.global("ZELMessage")));
+    make_popup(c, self, session);
     py::Ref eTimer = c.global("eTimer");
     self.set_attr("timer", eTimer());
     self.attr("timer").attr("callback").call("append", self.attr("otvoriActorInfo"));
     self.set_attr("timer1", eTimer());
     self.attr("timer1").attr("callback").call("append", self.attr("playTrailer1"));
-    self.set_attr("trailer_url", py::str(""));
+    const DetailsScreen screen(self);
+    screen.set_trailer_url(py::str(""));
 
     self.set_item("selectionMark", Label(""));
-    self.set_attr("indexSelection1", py::integer(2));
-    self.set_attr("traka", py::str("down"));
+    screen.set_position(2);
+    screen.set_row("down");
     self.attr("onLayoutFinish").call("append", self.attr("layoutFinished"));
     self.attr("onClose").call("append", self.attr(py::mangle("ZELimdbMoiveInfo", "__onClose")));
     return py::None();
@@ -78,22 +75,21 @@ py::Ref init(py::Call& c) {
 py::Ref onClose(py::Call& c) {
     py::Ref self = c[0];
     for (const char* timer : {"timer", "timer1"}) self.attr(timer).call("stop");
-    py::Ref popup = self.attr("cacheDialog");
-    self.set_attr("cacheDialog", py::None());
-    if (!popup.is_none()) self.attr("session").call("deleteDialog", popup);
+    delete_popup(self);
     return py::None();
 }
 
 py::Ref frame(py::Call& c) {
     py::Ref self = c[0];
+    const DetailsScreen screen(self);
     py::Ref mark = self.item("selectionMark").attr("instance");
-    const long long index = position(self);
+    const long long index = screen.position();
     const bool known = index >= 1 && index <= 5;
-    if (lower_row(self)) {
+    if (screen.lower_row()) {
         self.item("description").call("setText", tr(c, "Press up/ok for actor Info"));
         mark.call("resize", c.global("eSize")(kFrameWidth, kLowerHeight));
         if (known) mark.call("move", c.global("ePoint")(kFrameX[index - 1], kLowerY));
-    } else if (self.attr("traka") == "up") {
+    } else if (screen.upper_row()) {
         mark.call("resize", c.global("eSize")(kFrameWidth, kUpperHeight));
         if (known) mark.call("move", c.global("ePoint")(kFrameX[index - 1], kUpperY));
         self.item("description").call("setText", tr(c, "Press down/ok for movie Info"));
@@ -102,46 +98,47 @@ py::Ref frame(py::Call& c) {
 }
 
 py::Ref key_right(py::Call& c) {
-    py::Ref self = c[0];
-    if (position(self) == 5) return py::None();
-    self.set_attr("indexSelection1", py::integer(position(self) + 1));
-    self.call("frame");
+    const DetailsScreen screen(c[0]);
+    if (screen.position() == 5) return py::None();
+    screen.set_position(screen.position() + 1);
+    c[0].call("frame");
     return py::None();
 }
 
 py::Ref key_left(py::Call& c) {
-    py::Ref self = c[0];
-    if (position(self) == 1) return py::None();
-    self.set_attr("indexSelection1", py::integer(position(self) - 1));
-    self.call("frame");
+    const DetailsScreen screen(c[0]);
+    if (screen.position() == 1) return py::None();
+    screen.set_position(screen.position() - 1);
+    c[0].call("frame");
     return py::None();
 }
 
 py::Ref key_up(py::Call& c) {
-    c[0].set_attr("traka", py::str("up"));
+    DetailsScreen(c[0]).set_row("up");
     c[0].call("frame");
     return py::None();
 }
 
 py::Ref key_down(py::Call& c) {
-    c[0].set_attr("traka", py::str("down"));
+    DetailsScreen(c[0]).set_row("down");
     c[0].call("frame");
     return py::None();
 }
 
 // OK on the lower row: the film's functions, on the screen's own copy of the film.
-void film_function(const py::Call& c, const py::Ref& self, long long index) {
+void film_function(const py::Call& c, const DetailsScreen& screen, long long index) {
+    const py::Ref& self = screen.screen();
     py::Ref session = self.attr("session");
     switch (index) {
         case 1:
-            session.call("open", c.global("ZELimdbExtraInfo"), self.attr(kOwnTmdbId), self.attr(kOwnType));
+            session.call("open", c.global("ZELimdbExtraInfo"), screen.tmdb_id(), screen.type());
             break;
         case 2: self.call("playTrailer"); break;
         case 3: self.call("openBackdrop"); break;
         case 4: self.call("addToFavorites"); break;
         case 5: {
             py::Ref similar = py::from_import(c.globals(), "jos", {"ZELimdbJos"}, 1)[0];
-            session.call("open", similar, self.attr(kOwnTmdbId), self.attr(kOwnTitle), self.attr(kOwnType));
+            session.call("open", similar, screen.tmdb_id(), screen.title(), screen.type());
             break;
         }
         default: break;
@@ -150,53 +147,51 @@ void film_function(const py::Call& c, const py::Ref& self, long long index) {
 
 // OK on the upper row: the person of the position, when the loading found one. A slot whose
 // lookup failed has no id attribute at all.
-void person(const py::Call& c, const py::Ref& self, long long index) {
-    const bool director = index == 5;
+void person(const py::Call& c, const DetailsScreen& screen, long long index) {
+    const bool director = index == kPeople;
     try {
-        if (index < 1 || index > 5) return;
-        self.set_attr("mActorID", self.attr("mActorID" + std::to_string(index)));
-        self.set_attr("Zanimanje", py::str(director ? "crew" : "cast"));
-        popup(c, self, 1000, tr(c, director ? "Parsing director data" : "Parsing actor data"),
+        if (index < 1 || index > kPeople) return;
+        screen.choose_person(static_cast<int>(index), director ? "crew" : "cast");
+        popup(c, screen, 1000, tr(c, director ? "Parsing director data" : "Parsing actor data"),
               "Please wait a moment...");
-        self.attr("timer").call("start", 20, true);
+        screen.screen().attr("timer").call("start", 20, true);
     } catch (const py::Error& e) {
         if (!e.matches(py::exc::AttributeError)) throw;
-        popup(c, self, 2000, tr(c, director ? "Director info" : "Actor info"),
+        popup(c, screen, 2000, tr(c, director ? "Director info" : "Actor info"),
               director ? "Sorry, no info for this director." : "Sorry, no info for this actor.");
     }
 }
 
 py::Ref keyOK(py::Call& c) {
-    py::Ref self = c[0];
-    self.set_attr("Zanimanje", py::str(""));
-    if (lower_row(self))
-        film_function(c, self, position(self));
-    else if (self.attr("traka") == "up")
-        person(c, self, position(self));
+    const DetailsScreen screen(c[0]);
+    screen.set_chosen_role("");
+    if (screen.lower_row())
+        film_function(c, screen, screen.position());
+    else if (screen.upper_row())
+        person(c, screen, screen.position());
     return py::None();
 }
 
 py::Ref otvoriActorInfo(py::Call& c) {
-    py::Ref self = c[0];
-    self.attr("session").call("open", c.global("ZELimdbPerson"), self.attr("mActorID"), self.attr("Zanimanje"));
+    const DetailsScreen screen(c[0]);
+    screen.screen().attr("session").call("open", c.global("ZELimdbPerson"), screen.chosen_person(),
+                                         screen.chosen_role());
     return py::None();
 }
 
 py::Ref credit(py::Call& c) {
-    py::Ref self = c[0];
     // Product name, version and credit are shown as they are.
-    hostkit::notice(self.attr("cacheDialog"), 3000, py::str("IMDb-ZEL v.") + c.global("version"),
+    hostkit::notice(popup_of(c[0]), 3000, py::str("IMDb-ZEL v.") + c.global("version"),
                     py::str("ZEL team for Nivra"));
     return py::None();
 }
 
 py::Ref close1(py::Call& c) {
-    py::Ref self = c[0];
-    py::Ref popup = self.attr("cacheDialog");
+    py::Ref popup = popup_of(c[0]);
     if (popup.attr("Shown").truthy())
         popup.call("stop");
     else
-        self.call("close");
+        c[0].call("close");
     return py::None();
 }
 
@@ -244,11 +239,6 @@ const hostkit::MethodRow kMethods[] = {
 };
 
 }  // namespace
-
-py::Ref film_text(const py::Ref& self) {
-    return join({self.attr(kOwnTitle), py::str(" ("), self.attr(kOwnYear), py::str(")")});
-}
-
 }  // namespace details
 
 void add_details_screen_methods(py::ClassBuilder& cls) { hostkit::add_methods(cls, details::kMethods); }

@@ -1,21 +1,93 @@
-// ZELimdbMoiveInfo, the details screen of one film or series: the method bodies that its three
-// files share (the screen and its keys, its loading, its trailer). The method table is in
-// details_screen.cpp.
+// ZELimdbMoiveInfo, the details screen of one film or series: what its three files share (the
+// screen and its keys, its loading, its trailer), and a typed view over the state the screen
+// keeps in its attributes and items. The method table is in details_screen.cpp.
 #pragma once
+#include "film_values.h"
 #include "imdb.h"
+
+#include <string>
+#include <utility>
 
 namespace imdb::details {
 
-// The screen's own copies of the film it shows, taken when its layout loads: its keys act on
-// this film even when a later details screen has changed the module's film values.
-constexpr const char* kOwnTitle = "mTitle";
-constexpr const char* kOwnYear = "mYear";
-constexpr const char* kOwnImdbId = "imdbID";
-constexpr const char* kOwnTmdbId = "tmbdID";
-constexpr const char* kOwnType = "mType";
+// The screen's attributes that more than one of its files writes or reads.
+// The trailer's web address that the trailer search found ("" until it finds one).
+constexpr const char* kTrailerUrl = "trailer_url";
+// The film-database ids of the people the loading found: "mActorID1" to "mActorID4" the four
+// actors, "mActorID5" the director; a slot whose lookup failed has no attribute at all. Alone,
+// the id of the person chosen with OK, whose role is kChosenRole ("cast" or "crew").
+constexpr const char* kPersonId = "mActorID";
+constexpr const char* kChosenRole = "Zanimanje";
+constexpr int kPeople = 5;  // four actors, then the director
 
-// The film text of the copies: title + " (" + year + ")".
-py::Ref film_text(const py::Ref& self);
+// The backdrop file that the loading fetches and the "Show Fanart" viewer shows.
+constexpr const char* kBackdropFile = "/tmp/zelimdb/backdrop_slika.jpg";
+
+// "mActors" followed by the position of a person's name label (1 to 5); the same numbering as
+// the ids, and as the picture widgets "mActorsPic<k>".
+inline std::string numbered(const char* name, int k) { return name + std::to_string(k); }
+
+// A typed view over the details screen. It holds only the screen: every read goes to the
+// screen when it is made.
+class DetailsScreen {
+public:
+    explicit DetailsScreen(py::Ref screen) : screen_(std::move(screen)) {}
+    const py::Ref& screen() const { return screen_; }
+
+    py::Ref popup() const { return popup_of(screen_); }
+
+    // The screen's own copies of the film it shows, taken when its layout loads, in attributes
+    // named as the module's film values: its keys act on this film even when a later details
+    // screen has changed the module's values.
+    void keep_film(const py::Call& c) const {
+        for (const char* name : {film::kTitle, film::kYear, film::kImdbId, film::kTmdbId, film::kType})
+            screen_.set_attr(name, c.global(name));
+    }
+    py::Ref title() const { return screen_.attr(film::kTitle); }
+    py::Ref imdb_id() const { return screen_.attr(film::kImdbId); }
+    py::Ref tmdb_id() const { return screen_.attr(film::kTmdbId); }
+    py::Ref type() const { return screen_.attr(film::kType); }
+    void set_tmdb_id(const py::Ref& id) const { screen_.set_attr(film::kTmdbId, id); }
+    // The film text of the copies: title + " (" + year + ")".
+    py::Ref film_text() const {
+        return join({title(), py::str(" ("), screen_.attr(film::kYear), py::str(")")});
+    }
+
+    py::Ref trailer_url() const { return screen_.attr(kTrailerUrl); }
+    void set_trailer_url(const py::Ref& address) const { screen_.set_attr(kTrailerUrl, address); }
+
+    // The id found for person k (raises AttributeError when none was found).
+    py::Ref person_id(int k) const { return screen_.attr(numbered(kPersonId, k).c_str()); }
+    void set_person_id(int k, const py::Ref& id) const { screen_.set_attr(numbered(kPersonId, k).c_str(), id); }
+    // The person that OK chose, and the role the person screen opens with.
+    void choose_person(int k, const char* role) const {
+        screen_.set_attr(kPersonId, person_id(k));
+        set_chosen_role(role);
+    }
+    void set_chosen_role(const char* role) const { screen_.set_attr(kChosenRole, py::str(role)); }
+    py::Ref chosen_person() const { return screen_.attr(kPersonId); }
+    py::Ref chosen_role() const { return screen_.attr(kChosenRole); }
+
+    // The selection frame: its position (1 to 5) and its row ("down" the film's functions,
+    // "up" the people).
+    long long position() const { return screen_.attr("indexSelection1").as_long(); }
+    void set_position(long long index) const { screen_.set_attr("indexSelection1", py::integer(index)); }
+    bool lower_row() const { return screen_.attr("traka") == "down"; }
+    bool upper_row() const { return screen_.attr("traka") == "up"; }
+    void set_row(const char* row) const { screen_.set_attr("traka", py::str(row)); }
+
+    // A label's text, and a picture widget's picture.
+    void set_text(const char* label, const py::Ref& text) const { screen_.item(label).call("setText", text); }
+    void set_picture(const std::string& widget, const py::Ref& picture) const {
+        screen_.item(widget).attr("instance").call("setPixmap", picture);
+    }
+    void set_picture_file(const std::string& widget, const char* file) const {
+        screen_.item(widget).attr("instance").call("setPixmapFromFile", file);
+    }
+
+private:
+    py::Ref screen_;
+};
 
 // Loading (details_loading.cpp)
 py::Ref layoutFinished(py::Call& c);

@@ -9,13 +9,13 @@ namespace {
 
 constexpr long long kServiceType = 4097;  // the host's media service: a file or a web address
 
-void popup(const py::Ref& self, long long ms, const py::Ref& title, const py::Ref& message,
+void popup(const DetailsScreen& screen, long long ms, const py::Ref& title, const py::Ref& message,
            const char* icon = "information") {
-    hostkit::notice(self.attr("cacheDialog"), ms, title, message, icon);
+    hostkit::notice(screen.popup(), ms, title, message, icon);
 }
 
-void stop_popup(const py::Ref& self) {
-    py::Ref dialog = self.attr("cacheDialog");
+void stop_popup(const DetailsScreen& screen) {
+    py::Ref dialog = screen.popup();
     if (dialog.attr("Shown").truthy()) dialog.call("stop");
 }
 
@@ -37,7 +37,7 @@ py::Ref makers_player(const py::Call& c) {
 py::Ref ImdbTrailer(py::Call& c) {
     py::Ref self = c[0];
     if (!hostkit::screen_is_open(self)) return py::None();
-    py::Ref imdb_id = self.attr(kOwnImdbId);
+    py::Ref imdb_id = DetailsScreen(self).imdb_id();
     py::Ref address;
     if (imdb_id != "") {
         try {
@@ -50,30 +50,32 @@ py::Ref ImdbTrailer(py::Call& c) {
     const bool found = static_cast<bool>(address);
     py::post_to_ui([self, found, address] {
         if (!hostkit::screen_is_open(self)) return;
-        if (found) self.set_attr("trailer_url", address);
-        stop_popup(self);
+        const DetailsScreen screen(self);
+        if (found) screen.set_trailer_url(address);
+        stop_popup(screen);
     });
     return py::None();
 }
 
 py::Ref playTrailer(py::Call& c) {
-    py::Ref self = c[0];
-    py::Ref address = self.attr("trailer_url");
+    const DetailsScreen screen(c[0]);
+    py::Ref address = screen.trailer_url();
     if (address.is_str() && address == "") {
-        popup(self, 1000, tr(c, "No trailer found.") + " ", film_text(self));
+        popup(screen, 1000, tr(c, "No trailer found.") + " ", screen.film_text());
         return py::None();
     }
-    popup(self, 1000, tr(c, "Starting trailer..."), film_text(self));
-    self.attr("timer1").call("start", 20, true);
+    popup(screen, 1000, tr(c, "Starting trailer..."), screen.film_text());
+    c[0].attr("timer1").call("start", 20, true);
     return py::None();
 }
 
 py::Ref playTrailer1(py::Call& c) {
     py::Ref self = c[0];
+    const DetailsScreen screen(self);
     try {
-        py::Ref address = self.attr("trailer_url");
+        py::Ref address = screen.trailer_url();
         if (!address.call("startswith", "http").truthy()) {
-            popup(self, 4000, self.attr(kOwnTitle), tr(c, "No trailer. Sorry!\n"));
+            popup(screen, 4000, screen.title(), tr(c, "No trailer. Sorry!\n"));
             return py::None();
         }
         py::Ref player = makers_player(c);
@@ -83,24 +85,25 @@ py::Ref playTrailer1(py::Call& c) {
         }
         // The module's id goes when it is no IMDb title id, as the favourites and a second
         // start expect; the player gets this screen's own film's id, or the empty text.
-        if (!starts_with(c.global("imdbID"), "tt")) c.set_global("imdbID", py::str(""));
-        py::Ref own_id = self.attr(kOwnImdbId);
+        if (!starts_with(c.global(film::kImdbId), "tt")) c.set_global(film::kImdbId, py::str(""));
+        py::Ref own_id = screen.imdb_id();
         py::Ref imdb_id = starts_with(own_id, "tt") ? own_id : py::str("");
-        self.attr("session").call("open", player, address, film_text(self) + " - Trailer", kServiceType, "", imdb_id,
-                                  "", "", tr(c, "Trailer"), false);
-        stop_popup(self);
+        self.attr("session").call("open", player, address, screen.film_text() + " - Trailer", kServiceType, "",
+                                  imdb_id, "", "", tr(c, "Trailer"), false);
+        stop_popup(screen);
     } catch (const py::Error& e) {
         if (!hostkit::is_ordinary(e)) throw;
-        popup(self, 5000, self.attr(kOwnTitle), hostkit::error_text(e), "error");
+        popup(screen, 5000, screen.title(), hostkit::error_text(e), "error");
     }
     return py::None();
 }
 
 py::Ref playTrailerWithOldPlayer(py::Call& c) {
     py::Ref self = c[0];
+    const DetailsScreen screen(self);
     try {
-        py::Ref reference = c.global("eServiceReference")(kServiceType, 0, self.attr("trailer_url"));
-        reference.call("setName", film_text(self) + " - Trailer");
+        py::Ref reference = c.global("eServiceReference")(kServiceType, 0, screen.trailer_url());
+        reference.call("setName", screen.film_text() + " - Trailer");
         self.attr("session").call("open", c.global("YouTubePlayer"), reference);
     } catch (const py::Error& e) {
         if (!hostkit::is_ordinary(e)) throw;

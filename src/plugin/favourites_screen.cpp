@@ -3,9 +3,13 @@
 // from the file, yellow opens the guide screen for the playing service, exit closes.
 #include "details_parts.h"
 #include "favourites_file.h"
+#include "favourites_screen.h"
+#include "film_values.h"
 
 namespace imdb {
 namespace {
+
+using favourites::FavouritesScreen;
 
 constexpr const char* kRemovalFailurePrefix = "ZELHbbTVplayer error on removeFromFAV func: ";
 
@@ -23,15 +27,15 @@ py::Ref init(py::Call& c) {
                                                   {"yellow", "gotoEPGlist"}},
                                                  -1));
     for (const char* key : {"subTitle", "epgSearch", "remove"}) self.set_item(key, c.global("Label")(""));
-    self.set_attr("favList", py::list({}));
-    self.set_item("favList", c.global("MenuList")(self.attr("favList")));
+    self.set_attr(favourites::kList, py::list({}));
+    self.set_item(favourites::kList, c.global("MenuList")(self.attr(favourites::kList)));
     self.attr("onLayoutFinish").call("append", self.attr("LayoutFinished"));
     self.set_attr("timer", c.global("eTimer")());
     self.attr("timer").attr("callback").call("append", self.attr("ParsirajPodatke"));
-    self.set_attr("cacheDialog", py::None());
-    self.set_attr("cacheDialog", session.call("instantiateDialog", c.global("ZELMessage")));
-    self.set_attr("serviceName", py::str(""));
-    self.set_attr("movieID", py::str(""));
+    make_popup(c, self, session);
+    const FavouritesScreen screen(self);
+    screen.set_removed_name(py::str(""));
+    screen.set_opened_id(py::str(""));
     self.attr("onClose").call("append", self.attr(py::mangle("ZELimdbFavorites", "__onClose")));
     return py::None();
 }
@@ -41,32 +45,27 @@ py::Ref init(py::Call& c) {
 py::Ref onClose(py::Call& c) {
     py::Ref self = c[0];
     self.attr("timer").call("stop");
-    py::Ref popup = self.attr("cacheDialog");
-    self.set_attr("cacheDialog", py::None());
-    if (!popup.is_none()) self.attr("session").call("deleteDialog", popup);
+    delete_popup(self);
     return py::None();
 }
 
-// The selected (name, id) pair; None when the list is empty.
-py::Ref selected_pair(const py::Ref& self) { return widget(self, "favList").attr("l").call("getCurrentSelection"); }
-
 // The entries become the list on show (the same list object) and its count line.
-void show_entries(const py::Call& c, const py::Ref& self, const std::vector<favourites::Entry>& entries) {
+void show_entries(const py::Call& c, const FavouritesScreen& screen, const std::vector<favourites::Entry>& entries) {
     std::vector<py::Ref> pairs;
     for (const favourites::Entry& e : entries) pairs.push_back(favourites::pair_of(e));
-    py::Ref list = self.attr("favList");
+    py::Ref list = screen.rows();
     list.call("clear");
     list.call("extend", py::list(pairs));
-    widget(self, "favList").call("setList", list);
-    widget(self, "subTitle")
-        .call("setText", join({tr(c, "Favorites"), py::str(": "), py::str(std::to_string(list.len()))}));
+    screen.list_widget().call("setList", list);
+    screen.set_text("subTitle", join({tr(c, "Favorites"), py::str(": "), py::str(std::to_string(list.len()))}));
 }
 
 py::Ref LayoutFinished(py::Call& c) {
     py::Ref self = c[0];
+    const FavouritesScreen screen(self);
     self.call("setTitle", tr(c, "My Favorites"));
-    widget(self, "epgSearch").call("setText", tr(c, "EPG Search"));
-    widget(self, "remove").call("setText", tr(c, "Remove from Favorites"));
+    screen.set_text("epgSearch", tr(c, "EPG Search"));
+    screen.set_text("remove", tr(c, "Remove from Favorites"));
     self.call("openFavorites");
     return py::None();
 }
@@ -74,7 +73,7 @@ py::Ref LayoutFinished(py::Call& c) {
 // Without a file the list and the count line stay empty; a file that cannot be read or decoded
 // lists nothing, with the count 0 and a console line that says why.
 py::Ref openFavorites(py::Call& c) {
-    py::Ref self = c[0];
+    const FavouritesScreen screen(c[0]);
     py::Ref path = c.global("FAVORITESfile");
     if (!c.global("fileExists")(path).truthy()) return py::None();
     favourites::Content now;
@@ -84,7 +83,7 @@ py::Ref openFavorites(py::Call& c) {
         if (!hostkit::is_ordinary(e)) throw;
         console({py::str(" - cannot read the favourites file "), path, py::str(": "), hostkit::error_text(e)});
     }
-    show_entries(c, self, now.entries);
+    show_entries(c, screen, now.entries);
     return py::None();
 }
 
@@ -92,13 +91,13 @@ py::Ref openFavorites(py::Call& c) {
 // opened: entries added since stay, entries removed meanwhile do not come back. The first
 // entry equal to the selected pair goes; the list then shows what was written.
 py::Ref removeFromFAV(py::Call& c) {
-    py::Ref self = c[0];
-    if (self.attr("favList").len() == 0) return py::None();
-    py::Ref chosen = selected_pair(self);
+    const FavouritesScreen screen(c[0]);
+    if (screen.rows().len() == 0) return py::None();
+    py::Ref chosen = screen.selected_pair();
     if (chosen.is_none()) return py::None();
-    self.set_attr("serviceName", chosen.item(0));
+    screen.set_removed_name(chosen.item(0));
     py::Ref path = c.global("FAVORITESfile");
-    py::Ref session = self.attr("session");
+    py::Ref session = c[0].attr("session");
 
     favourites::Content now;
     try {
@@ -117,7 +116,7 @@ py::Ref removeFromFAV(py::Call& c) {
             kept.push_back(e);
     }
     if (!found) {  // gone from the file already: nothing to write
-        show_entries(c, self, now.entries);
+        show_entries(c, screen, now.entries);
         return py::None();
     }
     try {
@@ -125,36 +124,36 @@ py::Ref removeFromFAV(py::Call& c) {
     } catch (const py::Error& e) {
         if (!hostkit::is_ordinary(e)) throw;
         favourites::report_failure(c, session, kRemovalFailurePrefix, e);
-        show_entries(c, self, now.entries);  // the file as it still is
+        show_entries(c, screen, now.entries);  // the file as it still is
         return py::None();
     }
-    show_entries(c, self, kept);
-    hostkit::notice(self.attr("cacheDialog"), 2000, self.attr("serviceName"), tr(c, "was removed from the favorites"));
+    show_entries(c, screen, kept);
+    hostkit::notice(screen.popup(), 2000, screen.removed_name(), tr(c, "was removed from the favorites"));
     return py::None();
 }
 
 // OK on an empty list does nothing.
 py::Ref Parsiraj(py::Call& c) {
-    py::Ref self = c[0];
-    if (selected_pair(self).is_none()) return py::None();
-    hostkit::notice(self.attr("cacheDialog"), 2000, tr(c, "Collecting data"), tr(c, "Please wait a moment..."));
-    self.attr("timer").call("start", 20, true);
+    const FavouritesScreen screen(c[0]);
+    if (screen.selected_pair().is_none()) return py::None();
+    hostkit::notice(screen.popup(), 2000, tr(c, "Collecting data"), tr(c, "Please wait a moment..."));
+    c[0].attr("timer").call("start", 20, true);
     return py::None();
 }
 
 // The hand-off of the selected entry, with its id as stored. A line without "=" has no id:
 // no film record is asked and nothing opens.
 py::Ref ParsirajPodatke(py::Call& c) {
-    py::Ref self = c[0];
-    py::Ref chosen = selected_pair(self);
+    const FavouritesScreen screen(c[0]);
+    py::Ref chosen = screen.selected_pair();
     if (chosen.is_none()) return py::None();
-    self.set_attr("movieID", chosen.item(1));
-    py::Ref id = self.attr("movieID");
+    screen.set_opened_id(chosen.item(1));
+    py::Ref id = screen.opened_id();
     if (id.len() == 0) {
-        c.set_global("imdbID", id);
+        c.set_global(film::kImdbId, id);
         return py::None();
     }
-    hand_off_film(c, self.attr("session"), id, TitleFailure::console_line);
+    hand_off_film(c, c[0].attr("session"), id, TitleFailure::console_line);
     return py::None();
 }
 

@@ -13,8 +13,8 @@ constexpr const char* kFailurePrefix = "IMDbZEL error on addToFAV func: ";
 
 // The entry name, title + " (" + year + ")", with its line breaks made blanks: one entry is one
 // line, whatever the title from the web holds.
-py::Ref entry_name(const py::Ref& self) {
-    return film_text(self).call("replace", "\r", " ").call("replace", "\n", " ");
+py::Ref entry_name(const DetailsScreen& screen) {
+    return screen.film_text().call("replace", "\r", " ").call("replace", "\n", " ");
 }
 
 // True when an entry of the file has exactly this id. The empty id counts as stored, so that
@@ -29,22 +29,22 @@ bool holds(const favourites::Content& content, const py::Ref& id) {
 }  // namespace
 
 py::Ref addToFavorites(py::Call& c) {
-    py::Ref self = c[0];
+    const DetailsScreen screen(c[0]);
     py::Ref path = c.global("FAVORITESfile");
     try {
         if (!c.global("fileExists")(path).truthy()) favourites::create_empty(path);
-        py::Ref name = entry_name(self);
-        py::Ref id = self.attr(kOwnImdbId);
+        py::Ref name = entry_name(screen);
+        py::Ref id = screen.imdb_id();
         favourites::Content now = favourites::read(path);
         if (holds(now, id)) {
-            hostkit::notice(self.attr("cacheDialog"), 3000, name, tr(c, "already exists in favorites"));
+            hostkit::notice(screen.popup(), 3000, name, tr(c, "already exists in favorites"));
             return py::None();
         }
         favourites::append_entry(path, now, name, id);
-        hostkit::notice(self.attr("cacheDialog"), 2000, name, tr(c, "was added to the favorites"));
+        hostkit::notice(screen.popup(), 2000, name, tr(c, "was added to the favorites"));
     } catch (const py::Error& e) {
         if (!hostkit::is_ordinary(e)) throw;
-        favourites::report_failure(c, self.attr("session"), kFailurePrefix, e);
+        favourites::report_failure(c, c[0].attr("session"), kFailurePrefix, e);
     }
     return py::None();
 }

@@ -1,6 +1,7 @@
 // The film hand-off: fetches a title's film record, writes the module-level film values and
 // opens the details screen with them. The result screen hands off the chosen title, the
 // favourites screen a stored one.
+#include "film_values.h"
 #include "imdb.h"
 
 namespace imdb {
@@ -13,17 +14,11 @@ struct FilmValue {
     const char* fallback;
 };
 const FilmValue kGuarded[] = {
-    {"mPlot", "plot", "N/A"},         {"mDirector", "director", "N/A"}, {"mWriter", "writer", "N/A"},
-    {"mRating", "rating", "N/A"},     {"mVotes", "glasova", "N/A"},     {"mGenre", "genre", "N/A"},
-    {"mCountry", "country", "N/A"},   {"mRuntime", "runtime", "N/A"},   {"mYear", "year", ""},
-    {"mStudio", "studio", "N/A"},     {"mReleased", "released", "N/A"}, {"mRated", "rated", "N/A"},
-    {"mMetascore", "metascore", "N/A"}, {"mActors", "actors", ""},      {"mType", "type", ""},
-};
-
-// The details screen's 18 values after its class, in this order.
-const char* const kDetailsArguments[] = {
-    "mTitle", "mCover",   "mPlot",     "mDirector", "mWriter",   "mRating", "mVotes",  "mGenre", "mCountry",
-    "mRuntime", "mYear", "mStudio", "mReleased", "mRated", "mMetascore", "mActors", "imdbID", "mType",
+    {film::kPlot, "plot", "N/A"},           {film::kDirector, "director", "N/A"}, {film::kWriter, "writer", "N/A"},
+    {film::kRating, "rating", "N/A"},       {film::kVotes, "glasova", "N/A"},     {film::kGenre, "genre", "N/A"},
+    {film::kCountry, "country", "N/A"},     {film::kRuntime, "runtime", "N/A"},   {film::kYear, "year", ""},
+    {film::kStudio, "studio", "N/A"},       {film::kReleased, "released", "N/A"}, {film::kRated, "rated", "N/A"},
+    {film::kMetascore, "metascore", "N/A"}, {film::kActors, "actors", ""},        {film::kType, "type", ""},
 };
 
 py::Ref text_of(const py::Ref& v) { return py::builtin("str")(v); }
@@ -46,21 +41,21 @@ py::Ref chosen_id(const py::Ref& self) {
 }  // namespace
 
 bool hand_off_film(const py::Call& c, const py::Ref& session, const py::Ref& id, TitleFailure on_failure) {
-    c.set_global("imdbID", id);
+    c.set_global(film::kImdbId, id);
 
     py::Ref record;
-    c.set_global("odgovor", py::str("False"));
+    c.set_global(film::kAnswer, py::str("False"));
     const bool answered = hostkit::ignore_errors([&] {
         record = c.global("Movie")(py::kw("id", id));
-        c.set_global("odgovor", record.call("response"));
+        c.set_global(film::kAnswer, record.call("response"));
     });
-    if (!answered) c.set_global("odgovor", py::str("False"));
-    if (c.global("odgovor").str() != "True") return false;
+    if (!answered) c.set_global(film::kAnswer, py::str("False"));
+    if (c.global(film::kAnswer).str() != "True") return false;
 
     // A found film without a title or a poster cannot be shown: the hand-off ends there.
     try {
-        c.set_global("mTitle", text_of(record.call("title")));
-        c.set_global("mCover", text_of(record.call("poster")));
+        c.set_global(film::kTitle, text_of(record.call("title")));
+        c.set_global(film::kCover, text_of(record.call("poster")));
     } catch (const py::Error& e) {
         if (on_failure == TitleFailure::reaches_host || !hostkit::is_ordinary(e)) throw;
         console({py::str(" - the film record of "), id, py::str(" gives no title or poster: "), hostkit::error_text(e)});
@@ -73,7 +68,7 @@ bool hand_off_film(const py::Call& c, const py::Ref& session, const py::Ref& id,
     }
 
     std::vector<py::Ref> args{c.global("ZELimdbMoiveInfo")};
-    for (const char* name : kDetailsArguments) args.push_back(c.global(name));
+    for (const char* name : film::kDetailsArguments) args.push_back(c.global(name));
     session.attr("open").call_with(args, {});
     return true;
 }

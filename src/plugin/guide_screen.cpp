@@ -15,7 +15,7 @@ using py::kw;
 using hostkit::ignore_errors;
 
 void start_popup(const Call& c, const Ref& self, int msec, const char* title, const char* message) {
-    hostkit::notice(self.attr("cacheDialog"), msec, tr(c, title), tr(c, message));
+    hostkit::notice(popup_of(self), msec, tr(c, title), tr(c, message));
 }
 
 // __init__(self, session, service)
@@ -46,8 +46,7 @@ Ref init(Call& c) {
                                                       {"green", "searchIMDB"}},
                                                      -1));
 
-    self.set_attr("cacheDialog", py::None());
-    self.set_attr("cacheDialog", session.call("instantiateDialog", c.global("ZELMessage")));
+    make_popup(c, self, session);
     self.attr("onLayoutFinish").call("append", self.attr("LayoutFinished"));
     Ref timer = c.global("eTimer")();
     self.set_attr("timer", timer);

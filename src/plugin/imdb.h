@@ -60,4 +60,21 @@ bool starts_with(const py::Ref& text, const char* prefix);
 // A screen's widget by key: self[key].
 inline py::Ref widget(const py::Ref& self, const char* key) { return self.item(key); }
 
+// The screen attribute of the message pop-up (a ZELMessage dialog) that each screen of the
+// module instantiates for itself and, where it closes it, deletes.
+constexpr const char* kPopupAttribute = hostkit::kMessageBoxAttribute;
+inline py::Ref popup_of(const py::Ref& screen) { return screen.attr(kPopupAttribute); }
+// Instantiates the screen's pop-up; the attribute reads None while the dialog is being made.
+inline void make_popup(const py::Call& c, const py::Ref& screen, const py::Ref& session) {
+    screen.set_attr(kPopupAttribute, py::None());
+    screen.set_attr(kPopupAttribute, session.call("instantiateDialog", c.global("ZELMessage")));
+}
+// Deletes the screen's pop-up when the screen closes: a dialog the screen instantiated is the
+// screen's to delete. The attribute reads None from then on.
+inline void delete_popup(const py::Ref& screen) {
+    py::Ref popup = popup_of(screen);
+    screen.set_attr(kPopupAttribute, py::None());
+    if (!popup.is_none()) screen.attr("session").call("deleteDialog", popup);
+}
+
 }  // namespace imdb

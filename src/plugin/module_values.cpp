@@ -1,6 +1,7 @@
 // Shared module values made at set-up: the desktop width, the search-text holder, the
 // film-database key, the favourites path, the web addresses, the title search's bounds and the
 // version text.
+#include "film_values.h"
 #include "imdb.h"
 
 namespace imdb {
@@ -81,8 +82,7 @@ void make_module_values(const py::Ref& g) {
         .attr("TMDB_MAX_BYTES", py::integer(4 * 1024 * 1024))
         .attr("DOWNLOAD_DEADLINE", py::integer(60))
         .attr("PICTURE_MAX_BYTES", py::integer(16 * 1024 * 1024));
-    // The film-database id of the film whose details are shown ("" until its loading finds it).
-    m.attr("tmbdID", py::str(""));
+    m.attr(film::kTmdbId, py::str(""));
 
     m.attr("filename", py::str(kVersionFile));
     m.attr("version", read_version(g, kVersionFile));

@@ -10,18 +10,16 @@ namespace imdb {
 namespace person {
 namespace {
 
-void set_text(const py::Ref& self, const char* label, const py::Ref& text) { self.item(label).call("setText", text); }
-
 // A heading with the number of rows: "Filmography: 12".
 py::Ref counted(const py::Call& c, const char* heading, const py::Ref& rows) {
     return join({tr(c, heading), py::str(": "), py::builtin("str")(py::integer(rows.len()))});
 }
 
 // The person's film-database answer at "person/<id>/<what>" + the key; the screen keeps it.
-py::Ref fetch(const py::Call& c, const py::Ref& self, const char* what) {
+py::Ref fetch(const py::Call& c, const PersonScreen& screen, const char* what) {
     py::Ref answer =
-        tmdb_request(c, join({py::str("person/"), self.attr("personTMDBid"), py::str(what), c.global("apiTMDB")}));
-    self.set_attr("data", answer);
+        tmdb_request(c, join({py::str("person/"), screen.person_id(), py::str(what), c.global("apiTMDB")}));
+    screen.set_record(answer);
     return answer;
 }
 
@@ -33,34 +31,34 @@ void fill_rows(const py::Ref& rows, const py::Ref& entries, const char* field) {
     for (const py::Ref& entry : entries) rows.call("append", text(entry.item(field)));
 }
 
-void show_list(const py::Ref& self, const char* shown, const char* hidden) {
-    self.item(hidden).call("hide");
-    self.item(shown).call("show");
-    self.item("fake").call("show");
+void show_list(const PersonScreen& screen, const char* shown, const char* hidden) {
+    screen.list_widget(hidden).call("hide");
+    screen.list_widget(shown).call("show");
+    screen.screen().item("fake").call("show");
 }
 
 }  // namespace
 
 py::Ref FilmOrBio(py::Call& c) {
     py::Ref self = c[0];
-    py::Ref caption = self.item("aGreen").call("getText");
+    const PersonScreen screen(self);
+    py::Ref caption = screen.text("aGreen");
     if (caption == tr(c, "Biography")) {
-        set_text(self, "aGreen", tr(c, "Filmography"));
-        for (const char* widget : {"actorMovieList", "actorPicList", "fake"}) self.item(widget).call("hide");
-        set_text(self, "aExtra", tr(c, "Biography"));
+        screen.set_text("aGreen", tr(c, "Filmography"));
+        for (const char* widget : {kMovieList, kPictureList, "fake"}) self.item(widget).call("hide");
+        screen.set_text("aExtra", tr(c, "Biography"));
     } else if (caption == tr(c, "Filmography")) {
-        set_text(self, "aGreen", tr(c, "Biography"));
-        show_list(self, "actorMovieList", "actorPicList");
-        set_text(self, "aExtra", tr(c, "Filmography"));
+        screen.set_text("aGreen", tr(c, "Biography"));
+        show_list(screen, kMovieList, kPictureList);
+        screen.set_text("aExtra", tr(c, "Filmography"));
         self.call("dajSvefilmoveOdabranogGlumca");
     }
     return py::None();
 }
 
 py::Ref dajSvefilmoveOdabranogGlumca(py::Call& c) {
-    py::Ref self = c[0];
-    popup(c, self, 1000, "Collecting movies", "Please wait a moment...");
-    self.attr("timer").call("start", 20, true);
+    popup(c, PersonScreen(c[0]), 1000, "Collecting movies", "Please wait a moment...");
+    c[0].attr("timer").call("start", 20, true);
     return py::None();
 }
 
@@ -68,60 +66,60 @@ py::Ref dajSvefilmoveOdabranogGlumca(py::Call& c) {
 // is listed twice. The list widget gets its rows whatever happened, also the ones filled before
 // a failure.
 py::Ref dajSvefilmoveOdabranogGlumca1(py::Call& c) {
-    py::Ref self = c[0];
-    py::Ref rows = self.attr("actorMovieList");
+    const PersonScreen screen(c[0]);
+    py::Ref rows = screen.rows(kMovieList);
     hostkit::ignore_errors([&] {
         rows.call("clear");
-        py::Ref credits = fetch(c, self, "/movie_credits?api_key=").item(self.attr("personWHO"));
+        py::Ref credits = fetch(c, screen, "/movie_credits?api_key=").item(screen.role());
         py::Ref heading = counted(c, "Filmography", credits);
         fill_rows(rows, credits, "title");
-        set_text(self, "aExtra", heading);
+        screen.set_text("aExtra", heading);
     });
-    self.item("actorMovieList").call("setList", rows);
+    screen.list_widget(kMovieList).call("setList", rows);
     return py::None();
 }
 
 py::Ref DajSlikeGlumca(py::Call& c) {
-    py::Ref self = c[0];
-    show_list(self, "actorPicList", "actorMovieList");
-    set_text(self, "aGreen", tr(c, "Biography"));
-    set_text(self, "aExtra", tr(c, "Images"));
-    popup(c, self, 1000, "Getting images list", "Please wait a moment...");
-    self.attr("timer2").call("start", 20, true);
+    const PersonScreen screen(c[0]);
+    show_list(screen, kPictureList, kMovieList);
+    screen.set_text("aGreen", tr(c, "Biography"));
+    screen.set_text("aExtra", tr(c, "Images"));
+    popup(c, screen, 1000, "Getting images list", "Please wait a moment...");
+    c[0].attr("timer2").call("start", 20, true);
     return py::None();
 }
 
 // The paths of the person's pictures; only the one the cursor selects is fetched (the picture
 // list's cursor, person_screen.cpp). After a failure the widget keeps what it showed.
 py::Ref DajSlikeGlumca1(py::Call& c) {
-    py::Ref self = c[0];
-    py::Ref rows = self.attr("actorPicList");
+    const PersonScreen screen(c[0]);
+    py::Ref rows = screen.rows(kPictureList);
     const bool listed = hostkit::ignore_errors([&] {
         rows.call("clear");
         // "?&" as the service has always been asked.
-        py::Ref profiles = fetch(c, self, "/images?&api_key=").item("profiles");
+        py::Ref profiles = fetch(c, screen, "/images?&api_key=").item("profiles");
         py::Ref heading = counted(c, "Images", profiles);
         fill_rows(rows, profiles, "file_path");
-        self.item("actorPicList").call("setList", rows);
-        set_text(self, "aExtra", heading);
+        screen.list_widget(kPictureList).call("setList", rows);
+        screen.set_text("aExtra", heading);
     });
-    if (!listed) set_text(self, "aExtra", tr(c, "Images"));
+    if (!listed) screen.set_text("aExtra", tr(c, "Images"));
     return py::None();
 }
 
 py::Ref getmovieInfo(py::Call& c) {
-    py::Ref self = c[0];
-    popup(c, self, 1000, "Searching for IMDb title", "Wait...");
-    self.attr("timer3").call("start", 20, true);
+    popup(c, PersonScreen(c[0]), 1000, "Searching for IMDb title", "Wait...");
+    c[0].attr("timer3").call("start", 20, true);
     return py::None();
 }
 
 // The row last selected in the filmography, in any view, searched as it is shown.
 py::Ref getmovieInfo1(py::Call& c) {
     py::Ref self = c[0];
-    if (self.attr("actorMovieList").len() == 0) return py::None();
+    const PersonScreen screen(self);
+    if (screen.rows(kMovieList).len() == 0) return py::None();
     py::Ref search = c.global("tuplesubstrings");
-    search.set_attr("value", self.item("actorMovieList").call("getCurrent"));
+    search.set_attr("value", screen.list_widget(kMovieList).call("getCurrent"));
     if (search.attr("value") != "")
         self.attr("session").call("openWithCallback", self.attr("fake"), c.global("ZELimdbConfirmMovie"));
     return py::None();

@@ -16,23 +16,21 @@ constexpr const char* kChosenFile = "/tmp/zelimdb/image.jpg";
 
 const char* const kLabels[] = {"aTMDBid", "aName", "aInfo", "aBirth", "aBio", "aOther", "aExtra", "aGreen", "aYellow"};
 
-void set_text(const py::Ref& self, const char* label, const py::Ref& text) { self.item(label).call("setText", text); }
-
 // The picture file loaded past the host's picture cache (the fixed names carry a different
 // picture each time) and set in the photo area. A file the host cannot decode (a web page in
 // place of a picture) fails like a failed download, rather than emptying the photo area.
-void show_photo(const py::Call& c, const py::Ref& self, const char* file) {
+void show_photo(const py::Call& c, const PersonScreen& screen, const char* file) {
     py::Ref picture = c.global("LoadPixmap")(py::kw("path", file), py::kw("cached", false));
     if (picture.is_none()) py::raise(py::exc::ValueError, std::string("not a picture: ") + file);
-    self.item("aCover").attr("instance").call("setPixmap", picture);
+    screen.photo().call("setPixmap", picture);
 }
 
 // The picture of the picture server's `path` downloaded into `file` and shown. The download
 // lands in place only when complete, so a failed one leaves the file and the photo area as
 // they were.
-void fetch_photo(const py::Call& c, const py::Ref& self, const py::Ref& path, const char* file) {
+void fetch_photo(const py::Call& c, const PersonScreen& screen, const py::Ref& path, const char* file) {
     download_picture(c, tmdb_picture_url(c, kPictureSize, path), py::str(file));
-    show_photo(c, self, file);
+    show_photo(c, screen, file);
 }
 
 py::Ref init(py::Call& c) {
@@ -43,8 +41,8 @@ py::Ref init(py::Call& c) {
     py::Ref id = text(c[2]);
     // The host decides what a close during construction does; the screen is built all the same.
     if (id == "") self.call("close");
-    self.set_attr("personTMDBid", id);
-    self.set_attr("personWHO", text(c[3]));
+    const PersonScreen screen(self);
+    screen.set_person(id, text(c[3]));
     self.set_item("actions", hostkit::action_map(c, self,
                                                  {"SetupActions", "DirectionActions", "ListboxActions", "ColorActions",
                                                   "InputActions"},
@@ -57,7 +55,7 @@ py::Ref init(py::Call& c) {
     for (const char* label : kLabels) self.set_item(label, Label(""));
     // Each list widget shows the very list object of the same name, which the fetches fill.
     py::Ref MenuList = c.global("MenuList");
-    for (const char* list : {"actorMovieList", "actorPicList"}) {
+    for (const char* list : {kMovieList, kPictureList}) {
         self.set_attr(list, py::list({}));
         self.set_item(list, MenuList(self.attr(list)));
     }
@@ -65,8 +63,7 @@ py::Ref init(py::Call& c) {
     self.set_item("aCover", c.global("Pixmap")());
     self.attr("onLayoutFinish").call("append", self.attr("LayoutFinished"));
 
-    self.set_attr("cacheDialog", py::None());
-    self.set_attr("cacheDialog", session.call("instantiateDialog", c.global("ZELMessage")));
+    make_popup(c, self, session);
     py::Ref eTimer = c.global("eTimer");
     static const std::pair<const char*, const char*> kTimers[] = {
         {"timer", "dajSvefilmoveOdabranogGlumca1"}, {"timer2", "DajSlikeGlumca1"}, {"timer3", "getmovieInfo1"}};
@@ -74,7 +71,7 @@ py::Ref init(py::Call& c) {
         self.set_attr(timer, eTimer());
         self.attr(timer).attr("callback").call("append", self.attr(step));
     }
-    self.item("actorPicList").attr("onSelectionChanged").call("append", self.attr("selectionChanged"));
+    screen.list_widget(kPictureList).attr("onSelectionChanged").call("append", self.attr("selectionChanged"));
     self.attr("onClose").call("append", self.attr(py::mangle("ZELimdbPerson", "__onClose")));
     return py::None();
 }
@@ -82,20 +79,20 @@ py::Ref init(py::Call& c) {
 // The chosen picture of the picture list in the photo area; whatever fails leaves the photo
 // area as it is, silently. An empty list has no entry to fetch.
 py::Ref selectionChanged(py::Call& c) {
-    py::Ref self = c[0];
+    const PersonScreen screen(c[0]);
     hostkit::ignore_errors([&] {
-        py::Ref current = self.item("actorPicList").call("getCurrent");
+        py::Ref current = screen.list_widget(kPictureList).call("getCurrent");
         if (current.is_none()) return;
-        fetch_photo(c, self, py::builtin("str")(current), kChosenFile);
+        fetch_photo(c, screen, py::builtin("str")(current), kChosenFile);
     });
     return py::None();
 }
 
 // One value of the person record as text, "N/A" when it cannot be read (no record, a missing
 // field); a null field reads "None".
-py::Ref record_value(const py::Ref& self, const char* field, const char* suffix = "") {
+py::Ref record_value(const PersonScreen& screen, const char* field, const char* suffix = "") {
     py::Ref value = py::str("N/A");
-    hostkit::ignore_errors([&] { value = py::builtin("str")(self.attr("data").item(field)) + suffix; });
+    hostkit::ignore_errors([&] { value = py::builtin("str")(screen.record().item(field)) + suffix; });
     return value;
 }
 
@@ -105,51 +102,52 @@ py::Ref captioned(const py::Call& c, const char* caption, const py::Ref& value) 
     return join({colours.attr("BLUE"), tr(c, caption), py::str(": "), colours.attr("WHITE"), value});
 }
 
-void show_birth(const py::Call& c, const py::Ref& self) {
-    py::Ref birthday = record_value(self, "birthday");
-    py::Ref deathday = record_value(self, "deathday");
-    py::Ref place = record_value(self, "place_of_birth");
+void show_birth(const py::Call& c, const PersonScreen& screen) {
+    py::Ref birthday = record_value(screen, "birthday");
+    py::Ref deathday = record_value(screen, "deathday");
+    py::Ref place = record_value(screen, "place_of_birth");
     py::Ref born = captioned(c, "Born", birthday);
     if (deathday == "N/A" || deathday == "None") {
-        set_text(self, "aBirth", join({born, py::str("\n"), captioned(c, "Place of birth", place)}));
+        screen.set_text("aBirth", join({born, py::str("\n"), captioned(c, "Place of birth", place)}));
         return;
     }
     py::Ref colours = c.global("bcolors");
-    set_text(self, "aBirth",
+    screen.set_text("aBirth",
              join({born, py::str(" "), colours.attr("BLUE"), tr(c, "in"), py::str(" "), colours.attr("WHITE"), place,
                    py::str("\n"), captioned(c, "Died", deathday)}));
 }
 
 py::Ref LayoutFinished(py::Call& c) {
     py::Ref self = c[0];
-    py::Ref prefix = join({tr(c, self.attr("personWHO") == "crew" ? "Crew info" : "Actor info"), py::str(": ")});
+    const PersonScreen screen(self);
+    py::Ref prefix = join({tr(c, screen.role() == "crew" ? "Crew info" : "Actor info"), py::str(": ")});
     self.item("fake").call("hide");
-    for (const char* list : {"actorMovieList", "actorPicList"}) self.item(list).attr("instance").call("hide");
-    set_text(self, "aExtra", tr(c, "Biography"));
-    set_text(self, "aGreen", tr(c, "Filmography"));
-    set_text(self, "aYellow", tr(c, "Images"));
+    for (const char* list : {kMovieList, kPictureList}) screen.list_widget(list).attr("instance").call("hide");
+    screen.set_text("aExtra", tr(c, "Biography"));
+    screen.set_text("aGreen", tr(c, "Filmography"));
+    screen.set_text("aYellow", tr(c, "Images"));
 
     const bool photo = hostkit::ignore_errors([&] {
-        py::Ref path = join({py::str("person/"), self.attr("personTMDBid"), py::str("?api_key="), c.global("apiTMDB"),
+        py::Ref path = join({py::str("person/"), screen.person_id(), py::str("?api_key="), c.global("apiTMDB"),
                              py::str("&language=en-US")});
-        self.set_attr("data", tmdb_request(c, path));
-        fetch_photo(c, self, self.attr("data").item("profile_path"), kPhotoFile);
+        screen.set_record(tmdb_request(c, path));
+        fetch_photo(c, screen, screen.record().item("profile_path"), kPhotoFile);
     });
-    if (!photo) self.item("aCover").attr("instance").call("setPixmapFromFile", kNoCoverPicture);
+    if (!photo) screen.photo().call("setPixmapFromFile", kNoCoverPicture);
 
-    py::Ref name = record_value(self, "name", "\n");
-    set_text(self, "aName", name);
+    py::Ref name = record_value(screen, "name", "\n");
+    screen.set_text("aName", name);
     self.call("setTitle", prefix + name);
-    show_birth(c, self);
-    py::Ref biography = record_value(self, "biography", "\n");
+    show_birth(c, screen);
+    py::Ref biography = record_value(screen, "biography", "\n");
     py::Ref colours = c.global("bcolors");
-    set_text(self, "aBio",
+    screen.set_text("aBio",
              join({colours.attr("BLUE"), tr(c, "Biography"), py::str(": "), py::str("\n"), colours.attr("WHITE"),
                    biography}));
-    py::Ref imdb_id = record_value(self, "imdb_id");
-    py::Ref homepage = record_value(self, "homepage");
+    py::Ref imdb_id = record_value(screen, "imdb_id");
+    py::Ref homepage = record_value(screen, "homepage");
     py::Ref page = c.global("IMDB_PERSON_SITE") + "/name/" + imdb_id;
-    set_text(self, "aOther", join({captioned(c, "IMDb ID", page), py::str("\n"), captioned(c, "Homepage", homepage)}));
+    screen.set_text("aOther", join({captioned(c, "IMDb ID", page), py::str("\n"), captioned(c, "Homepage", homepage)}));
     return py::None();
 }
 
@@ -158,9 +156,7 @@ py::Ref LayoutFinished(py::Call& c) {
 py::Ref onClose(py::Call& c) {
     py::Ref self = c[0];
     for (const char* timer : {"timer", "timer2", "timer3"}) self.attr(timer).call("stop");
-    py::Ref dialog = self.attr("cacheDialog");
-    self.set_attr("cacheDialog", py::None());
-    if (!dialog.is_none()) self.attr("session").call("deleteDialog", dialog);
+    delete_popup(self);
     return py::None();
 }
 
@@ -182,8 +178,8 @@ const hostkit::MethodRow kMethods[] = {
 
 }  // namespace
 
-void popup(const py::Call& c, const py::Ref& self, long long ms, const char* title, const char* message) {
-    hostkit::notice(self.attr("cacheDialog"), ms, tr(c, title), tr(c, message));
+void popup(const py::Call& c, const PersonScreen& screen, long long ms, const char* title, const char* message) {
+    hostkit::notice(screen.popup(), ms, tr(c, title), tr(c, message));
 }
 
 }  // namespace person

@@ -27,8 +27,7 @@ py::Ref init(py::Call& c) {
     self.attr("onLayoutFinish").call("append", self.attr("layoutFinished"));
     self.set_attr("timer", c.global("eTimer")());
     self.attr("timer").attr("callback").call("append", self.attr("ParsirajPodatke"));
-    self.set_attr("cacheDialog", py::None());
-    self.set_attr("cacheDialog", session.call("instantiateDialog", c.global("ZELMessage")));
+    make_popup(c, self, session);
 
     if (starts_with(imdbTT, "tt")) {
         self.call("Parsiraj");
@@ -68,7 +67,7 @@ py::Ref fake(py::Call&) { return py::None(); }
 
 py::Ref Parsiraj(py::Call& c) {
     py::Ref self = c[0];
-    hostkit::notice(self.attr("cacheDialog"), 2000, tr(c, "Collecting data"), tr(c, "Please wait a moment..."));
+    hostkit::notice(popup_of(self), 2000, tr(c, "Collecting data"), tr(c, "Please wait a moment..."));
     self.attr("timer").call("start", 20, true);
     return py::None();
 }
