@@ -52,51 +52,68 @@ bool class_dicts_readable() {
     return readable == 1;
 }
 
+// Whether the class `k` has `name` in its own namespace: 1 (with its entry in `entry`), 0, or -1
+// when that cannot be told without running code.
+int own_entry(PyObject* k, PyObject* name, Ref& entry) {
+    if (!PyType_Check(k)) return -1;
+    if (PyType_GetFlags(reinterpret_cast<PyTypeObject*>(k)) & Py_TPFLAGS_HEAPTYPE) {
+        // A class made by a class statement or type(): its own namespace, read as it is.
+        Ref d = Ref::steal_or_null(PyObject_GenericGetDict(k, nullptr));
+        if (!d || !PyDict_Check(d.get())) {
+            PyErr_Clear();
+            return -1;
+        }
+        if (PyObject* v = PyDict_GetItemWithError(d.get(), name)) {
+            entry = Ref::borrow(v);
+            return 1;
+        }
+        if (PyErr_Occurred()) {
+            PyErr_Clear();
+            return -1;
+        }
+        return 0;
+    }
+    // A built-in class (object, dict...) holds no function of ours: whether it has the name at
+    // all is what counts (its mappingproxy answers without running code).
+    if (!dict_name && !(dict_name = PyUnicode_InternFromString("__dict__"))) throw_pending();
+    Ref proxy = Ref::steal_or_null(PyObject_GetAttr(k, dict_name));
+    const int has = proxy ? PySequence_Contains(proxy.get(), name) : -1;
+    if (has < 0) {
+        PyErr_Clear();
+        return -1;
+    }
+    if (has) entry = Ref::steal(PyObject_GetItem(proxy.get(), name));
+    return has;
+}
+
 // The attribute `name` as the first class along the method resolution order of `tp` that has
 // it holds it, without running its __get__ (what Python's lookup starts from): a new reference,
 // null when no class has it. `known` is false when that could not be told without running code
 // (then the caller takes Python's way).
 Ref class_attribute_as_stored(PyTypeObject* tp, PyObject* name, bool& known) {
     known = false;
+    Ref entry;
+    // The class itself comes first along its method resolution order, and holds most methods:
+    // the order itself is asked for only when the class has no such name of its own.
+    const int own = own_entry(reinterpret_cast<PyObject*>(tp), name, entry);
+    if (own != 0) {
+        known = own == 1;
+        return entry;
+    }
     if (!mro_name && !(mro_name = PyUnicode_InternFromString("__mro__"))) throw_pending();
-    if (!dict_name && !(dict_name = PyUnicode_InternFromString("__dict__"))) throw_pending();
     Ref mro = Ref::steal_or_null(PyObject_GetAttr(reinterpret_cast<PyObject*>(tp), mro_name));
-    if (!mro || !PyTuple_Check(mro.get())) {
+    if (!mro || !PyTuple_Check(mro.get()) || PyTuple_Size(mro.get()) < 1 ||
+        PyTuple_GetItem(mro.get(), 0) != reinterpret_cast<PyObject*>(tp)) {
         PyErr_Clear();
         return Ref();
     }
     const Py_ssize_t n = PyTuple_Size(mro.get());
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* k = PyTuple_GetItem(mro.get(), i);  // borrowed, the tuple holds it
-        if (!PyType_Check(k)) return Ref();
-        if (PyType_GetFlags(reinterpret_cast<PyTypeObject*>(k)) & Py_TPFLAGS_HEAPTYPE) {
-            // A class made by a class statement or type(): its own namespace, read as it is.
-            Ref d = Ref::steal_or_null(PyObject_GenericGetDict(k, nullptr));
-            if (!d || !PyDict_Check(d.get())) {
-                PyErr_Clear();
-                return Ref();
-            }
-            if (PyObject* v = PyDict_GetItemWithError(d.get(), name)) {
-                known = true;
-                return Ref::borrow(v);
-            }
-            if (PyErr_Occurred()) {
-                PyErr_Clear();
-                return Ref();
-            }
-        } else {
-            // A built-in class (object, dict...) holds no function of ours: whether it has the
-            // name at all is what counts (its mappingproxy answers without running code).
-            Ref proxy = Ref::steal_or_null(PyObject_GetAttr(k, dict_name));
-            const int has = proxy ? PySequence_Contains(proxy.get(), name) : -1;
-            if (has < 0) {
-                PyErr_Clear();
-                return Ref();
-            }
-            if (has) {
-                known = true;
-                return Ref::steal(PyObject_GetItem(proxy.get(), name));
-            }
+    for (Py_ssize_t i = 1; i < n; ++i) {
+        const int has = own_entry(PyTuple_GetItem(mro.get(), i), name, entry);  // the tuple holds the class
+        if (has < 0) return Ref();
+        if (has) {
+            known = true;
+            return entry;
         }
     }
     known = true;
