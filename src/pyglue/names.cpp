@@ -40,7 +40,6 @@ NameSlot name_slots[kNameSlots + 1];
 // The names of the C++ methods of classes made with ClassBuilder, and a count of their changes,
 // so that the name table knows when its flags are stale.
 std::unordered_set<std::string> method_names;
-unsigned method_generation = 1;
 
 bool is_method_name(const std::string& name) { return method_names.count(name) != 0; }
 
@@ -109,6 +108,9 @@ inline bool slot_holds(const NameSlot& slot, const char* text) {
     first->value = made;
     first->generation = 0;
     first->fixed = read_only_ranges().holds(text);
+    // A literal's str is kept for good: borrowed pointers to it from the cache of literals stay
+    // valid when its slot is given to another name.
+    if (first->fixed) Py_INCREF(made);
     if (old) detail::decref(old);
     return first;
 }
@@ -128,16 +130,16 @@ inline NameSlot* find_name(const char* text) {
 }  // namespace
 
 detail::LiteralName detail::literal_names[size_t{1} << detail::kLiteralNameBits];
+unsigned detail::method_generation = 1;
 
 // A name found in the table: a literal goes into the cache of literal names as well.
 static PyObject* remember_literal(const char* text, const NameSlot* slot) {
     if (slot->fixed) {
+        // The entry borrows the str, which is kept for good.
         detail::LiteralName& e = detail::literal_name_entry(text);
-        PyObject* old = e.value;
-        Py_INCREF(slot->value);
         e.key = text;
         e.value = slot->value;
-        if (old) detail::decref(old);
+        e.generation = 0;
     }
     return slot->value;
 }
@@ -156,21 +158,31 @@ Ref detail::name_slow(const char* text) {
 // to date; null for a text that is no UTF-8.
 inline NameSlot* method_slot(const char* text) {
     NameSlot* slot = find_name(text);
-    if (slot && slot->generation != method_generation) {
+    if (slot && slot->generation != detail::method_generation) {
         slot->method = is_method_name(slot->text);
-        slot->generation = method_generation;
+        slot->generation = detail::method_generation;
     }
     return slot;
 }
 
 void detail::note_method_name(const std::string& name) {
-    if (method_names.insert(name).second) ++method_generation;
+    if (method_names.insert(name).second) ++detail::method_generation;
 }
 
 PyObject* detail::method_name(const char* text, bool& cxx_method) {
+    LiteralName& e = literal_name_entry(text);
+    if (text && e.key == text && e.generation == method_generation) {
+        cxx_method = e.method;
+        return e.value;
+    }
     NameSlot* slot = method_slot(text);
     if (!slot) return nullptr;
     cxx_method = slot->method;
+    if (slot->fixed) {
+        remember_literal(text, slot);
+        e.method = slot->method;
+        e.generation = method_generation;
+    }
     return slot->value;
 }
 

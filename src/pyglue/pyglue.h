@@ -78,11 +78,14 @@ struct CallArgs;
 // The interned str of a name (attribute, item key, method, global), made once per name.
 inline Ref name(const char* text);
 Ref name_slow(const char* text);
-// The names that are literals of this library, found by address alone (see ref.cpp): each
-// entry holds its own reference to the str. A small cache in front of the name table.
+// The names that are literals of this library, found by address alone (see names.cpp): a small
+// cache in front of the name table. A literal's str is kept for good once made (the texts of a
+// library are few), so a pointer found here stays valid whatever the cache holds later.
 struct LiteralName {
     const char* key;
     PyObject* value;
+    unsigned generation;  // of the method names when `method` was last worked out
+    bool method;          // a C++ method of some class has this name
 };
 constexpr unsigned kLiteralNameBits = 10;
 extern LiteralName literal_names[size_t{1} << kLiteralNameBits];
@@ -90,8 +93,16 @@ inline LiteralName& literal_name_entry(const char* text) noexcept {
     return literal_names[static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) *
                                               0x9E3779B97F4A7C15ull) >> (64 - kLiteralNameBits))];
 }
+// The interned str of a literal name when the cache of literals has it (borrowed, valid for
+// good); null otherwise.
+inline PyObject* literal_name(const char* text) noexcept {
+    const LiteralName& e = literal_name_entry(text);
+    return text && e.key == text ? e.value : nullptr;
+}
 // Records the name of a C++ method of a class.
 void note_method_name(const std::string& name);
+// Counts the changes of the names of C++ methods (the cache's method flags follow it).
+extern unsigned method_generation;
 // Calls self.<name>(*args) straight into the C++ body when self's attribute of that name is the
 // C++ method of its class (not overridden in a subclass or on the instance, no custom attribute
 // lookup): the same as the call through Python. False when it is not so (nothing was called).
@@ -148,8 +159,11 @@ public:
     Ref type() const;                         // type(obj)
 
     // Attributes
-    Ref attr(const char* name) const;
-    Ref attr(const std::string& name) const { return attr(name.c_str()); }
+    Ref attr(const char* name) const {
+        if (PyObject* n = detail::literal_name(name)) return steal(PyObject_GetAttr(p_, n));
+        return attr_named(name);
+    }
+    Ref attr(const std::string& name) const { return attr_named(name.c_str()); }
     Ref attr_or(const char* name, const Ref& fallback) const;  // fallback on AttributeError
     bool has_attr(const char* name) const;
     void set_attr(const char* name, const Ref& v) const;
@@ -216,6 +230,7 @@ public:
     bool is_callable() const;
 
 private:
+    Ref attr_named(const char* name) const;  // attr() of a name not in the cache of literals
     PyObject* p_ = nullptr;
 };
 
@@ -430,6 +445,14 @@ Ref tuple(const std::vector<Ref>& items);
 Ref list(const std::vector<Ref>& items);
 Ref dict();
 Ref dict(const std::vector<std::pair<std::string, Ref>>& items);
+
+// An integer constant of the code, made once and kept for good, as Python keeps the constants
+// of its code: py::constant<-500>() (ints of -5 to 256 are Python's own shared ones anyway).
+template <long long V> Ref constant() {
+    static PyObject* value = nullptr;
+    if (!value) value = PyLong_FromLongLong(V);
+    return Ref::borrow(value);
+}
 
 inline Ref to_py(const Ref& r) { return r; }
 inline Ref to_py(Ref&& r) { return std::move(r); }

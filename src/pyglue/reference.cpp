@@ -35,7 +35,7 @@ bool Ref::truthy() const {
 
 Ref Ref::type() const { return steal(PyObject_Type(p_)); }
 
-Ref Ref::attr(const char* name) const { return steal(PyObject_GetAttr(p_, detail::name(name).get())); }
+Ref Ref::attr_named(const char* name) const { return steal(PyObject_GetAttr(p_, detail::name(name).get())); }
 
 Ref Ref::attr_or(const char* name, const Ref& fallback) const {
     find_attr_builtins();

@@ -20,7 +20,7 @@ long long name_limit(const py::Ref& self) {
 void park(const py::Call& c, const py::Ref& self) {
     py::Ref widget = self.item("anim").attr("instance");
     widget.call("hide");
-    widget.call("move", c.global("ePoint")(-500, -500));
+    widget.call("move", c.global("ePoint")(py::constant<-500>(), py::constant<-500>()));
     stop_marquee_timer(self);
 }
 
