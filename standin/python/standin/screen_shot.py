@@ -214,26 +214,6 @@ def list_rows(component):
     return None
 
 
-def _template(screen, source_name):
-    """(text index, item height, font size) of a <widget source=.. render="Listbox"> template."""
-    index, height, size = 0, 25, 20
-    element = getattr(screen, "skin_element", None)
-    if element is None:
-        return index, height, size
-    for w in element.iter("widget"):
-        if w.get("source") != source_name:
-            continue
-        text = "".join(c.text or "" for c in w.iter("convert"))
-        m = re.search(r"text\s*=\s*(\d+)", text)
-        index = int(m.group(1)) if m else index
-        m = re.search(r"[\"']itemHeight[\"']\s*:\s*(\d+)", text)
-        height = int(m.group(1)) if m else int(w.get("itemHeight", height))
-        m = re.search(r"gFont\(\s*[\"'][^\"']*[\"']\s*,\s*(\d+)\s*\)", text)
-        size = int(m.group(1)) if m else size
-        break
-    return index, height, size
-
-
 def paint_rows(canvas, box, rows, cursor, item_height, size, colour, selection=True):
     x, y, w, h = box
     item_height = max(1, item_height)
@@ -289,9 +269,9 @@ def paint_widget(canvas, screen, component, instance, origin):
 
     if isinstance(component, skin.SourceRenderer) and component.render == "Listbox":
         source = component.source
-        index, item_height, font_size = _template(screen, _source_name(screen, source))
+        index, _, font_size = component.row_template()
         rows = [str(e[index]) if isinstance(e, (tuple, list)) and len(e) > index else str(e) for e in source.list]
-        paint_rows(canvas, box, rows, source.index, item_height, font_size, colour)
+        paint_rows(canvas, box, rows, source.index, instance.item_height, font_size, colour)
         return
     rows = list_rows(component) if component is not None else None
     if rows is not None or isinstance(instance, eListbox):
@@ -317,13 +297,6 @@ def paint_widget(canvas, screen, component, instance, origin):
         draw.rectangle(rect, outline=SLIDER_COLOUR, width=2)
         if share:
             draw.rectangle((rect[0], rect[1], rect[0] + int((box[2] - 1) * share), rect[3]), fill=SLIDER_COLOUR)
-
-
-def _source_name(screen, source):
-    for name, value in screen.items():
-        if value is source:
-            return name
-    return None
 
 
 def widgets(screen):
