@@ -369,15 +369,43 @@ def _setup_path(module_root):
         sys.path.insert(1, module_root)
 
 
+def _with_private_folders(args, argv):
+    """The runner again, in a mount namespace with a private folder over each fixed folder of
+    the host that the screen writes (the movie screens' settings folder): its exit status, or
+    None where no such namespace can be made (after one line on what cannot work)."""
+    from standin import private_paths, runner_screens
+    folders = runner_screens.fixed_folders(args.screen)
+    if not folders or os.environ.get(private_paths.INSIDE):
+        return None
+    status, why = private_paths.run_private([sys.executable, os.path.join(REPO, "standin", "run.py")] + argv,
+                                            [folder for folder, _ in folders])
+    if status is None:
+        for folder, feature in folders:
+            where = ("this machine's own %s is used" % folder if os.path.isdir(folder)
+                     else "%s cannot work: this machine has no %s" % (feature, folder))
+            print("%s (no private folder over it: %s)" % (where, why), file=sys.stderr)
+    return status
+
+
 def main(argv=None):
+    argv = sys.argv[1:] if argv is None else list(argv)
     args = parse_options(argv)
     module_root = os.path.abspath(args.module_root)
     _setup_path(module_root)
-    from standin import runner_screens
+    from standin import private_paths, runner_screens
     runner_screens.BUILT_ROOT[0] = module_root
     if args.screens:
         print(runner_screens.listing())
         return 0
+    status = _with_private_folders(args, argv)
+    if status is not None:
+        return status
+    with private_paths.removed_if_made(runner_screens.PICTURES_FOLDER):
+        return _run(args)
+
+
+def _run(args):
+    from standin import runner_screens
     runner = Runner(args)
     try:
         try:
