@@ -11,6 +11,7 @@ import time
 
 import pytest
 
+from support.children import require_namespace
 from support.files import movie_pictures_folder_cleared
 from support.modules import MODULE_ROOT, PYTHON, REPO
 from standin import runner_screens
@@ -201,19 +202,58 @@ def test_bad_lines_get_one_line_and_the_runner_goes_on(tmp_path, panes):
            "not an action name or command: frobnicate (help lists them)\n-- down\n" in proc.stdout
 
 
-@pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("setpriv"), reason="needs root and setpriv to run as another user")
+def run_as_nobody(tmp_path, *args):
+    """The runner as another user (nobody); skips where the repository is not readable for it."""
+    os.chmod(tmp_path, 0o755)
+    proc = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", *RUN, *args,
+                           "--module-root", str(MODULE_ROOT)],
+                          cwd="/", env=dict(env_for(tmp_path), STANDIN_SETTINGS="/dev/null"),
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+    if "Permission denied" in proc.stderr and "run.py" in proc.stderr:
+        pytest.skip("the repository is not readable by another user here")
+    return proc
+
+
+needs_setpriv = pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("setpriv"),
+                                   reason="needs root and setpriv to run as another user")
+
+
+@needs_setpriv
 def test_unreadable_folder_gets_one_line(tmp_path):
     locked = tmp_path / "locked"
     locked.mkdir(mode=0o700)
-    os.chmod(tmp_path, 0o755)
-    code = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", *RUN,
-                           "--left", str(locked), "--module-root", str(MODULE_ROOT)],
-                          cwd="/", env=dict(env_for(tmp_path), STANDIN_SETTINGS="/dev/null"),
-                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
-    if "Permission denied" in code.stderr and "run.py" in code.stderr:
-        pytest.skip("the repository is not readable by another user here")
+    code = run_as_nobody(tmp_path, "--left", str(locked))
     assert code.returncode == 2, code.stderr
     assert code.stderr.strip().splitlines()[-1] == "cannot read folder: %s (Permission denied)" % locked
+
+
+def test_favourites_are_added_and_listed_in_a_private_settings_folder(tmp_path):
+    """The guide's events, the results and the favourites moved by keys; "Add to Fav" writes into
+    a private folder over the host's settings folder, which the machine's own never sees."""
+    require_namespace()
+    settings_folder_before = os.path.lexists("/etc/enigma2")
+    with movie_pictures_folder_cleared():
+        proc = run(tmp_path, "--demo-web", "--screen", "Plugins.Extensions.IMDbZEL.plugin:ZELimdbMain",
+                   "down ok", "wait 1", "down ok", "wait 2", "right right ok",   # the second event, film
+                   "cancel cancel cancel", "yellow")      # the notice, the details, the results
+    assert proc.returncode == 0 and "Traceback" not in proc.stderr, proc.stderr[-2000:]
+    assert "    message:       was added to the favorites" in screens_after(proc.stdout, "ok")
+    favourites = screens_after(proc.stdout, "yellow")
+    assert favourites.startswith("(over ZELimdbMain)\n[ZELimdbFavorites] My Favorites\n  subTitle:      Favorites: 1\n"
+                                 "  favList:\n    > The Quiet Relay (2019)\n"), favourites
+    assert os.path.lexists("/etc/enigma2") == settings_folder_before
+
+
+@needs_setpriv
+def test_without_a_private_settings_folder_one_line_says_what_cannot_work(tmp_path):
+    proc = run_as_nobody(tmp_path, "--screen", "Plugins.Extensions.IMDbZEL.plugin:ZELimdbFavorites")
+    assert proc.returncode == 0 and "[ZELimdbFavorites]" in proc.stdout, proc.stderr
+    [line] = [l for l in proc.stderr.splitlines() if "/etc/enigma2" in l]
+    if os.path.isdir("/etc/enigma2"):
+        assert line.startswith("this machine's own /etc/enigma2 is used (no private folder over it: ")
+    else:
+        assert line == ('favourites ("Add to Fav" and the favourites list) cannot work: this machine has no '
+                        '/etc/enigma2 (no private folder over it: a private mount namespace needs root)')
 
 
 def test_every_screen_of_the_modules_opens(run_isolated, tmp_path):
@@ -230,7 +270,11 @@ def test_every_screen_of_the_modules_opens(run_isolated, tmp_path):
         "    out[name] = [p.returncode, p.stdout, p.stderr]",
         "print('RESULT:' + json.dumps(out))",
     ])
-    proc = run_isolated(code, binds={"/tmp/zelimdb": None}, env=env_for(tmp_path), timeout=600)
+    anchor = tmp_path / "anchor"
+    anchor.write_text("")
+    # The anchor lays an overlay over /tmp: the picture folder that the screens make stays in it.
+    proc = run_isolated(code, binds={"/tmp/.zelimdb-test-anchor": str(anchor), "/tmp/zelimdb": None},
+                        env=env_for(tmp_path), timeout=600)
     assert proc.returncode == 0, proc.stderr[-3000:]
     import json
     result = json.loads([l for l in proc.stdout.splitlines() if l.startswith("RESULT:")][-1][len("RESULT:"):])

@@ -23,7 +23,7 @@ def mount_commands(binds, workdir):
     """Shell commands that lay each source over its target: binds = {target: source}, source a
     file or folder bind-mounted over target, or None to make target absent. A missing target
     (or a missing parent) is made in an overlay of its nearest existing folder, with the
-    overlay's own folders in `workdir`, so nothing of the machine's folders changes."""
+    overlay's own folders made in `workdir`, so nothing of the machine's folders changes."""
     workdir = str(workdir)
     cmds = []
     overlaid = set()
@@ -35,8 +35,7 @@ def mount_commands(binds, workdir):
                 return
         n = len(overlaid) + 1
         up, wk = os.path.join(workdir, "up%d" % n), os.path.join(workdir, "wk%d" % n)
-        os.mkdir(up)
-        os.mkdir(wk)
+        cmds.append("mkdir -p %s %s" % (q(up), q(wk)))
         cmds.append("mount -t overlay overlay -o lowerdir=%s,upperdir=%s,workdir=%s %s" % (q(d), q(up), q(wk), q(d)))
         overlaid.add(d)
 
@@ -84,7 +83,12 @@ def run_private(command, folders):
             for k, folder in enumerate(folders):
                 binds[folder] = os.path.join(place, "folder%d" % k)
                 os.mkdir(binds[folder])
-            return mount_commands(binds, place)
+            # The overlays' own folders in a memory file system of the namespace: an overlay
+            # cannot keep them on another overlay (a container's root, a test's /tmp).
+            overlays = os.path.join(place, "overlays")
+            os.mkdir(overlays)
+            return ["mount -t tmpfs -o mode=0700 standin-paths %s" % shlex.quote(overlays)] + \
+                mount_commands(binds, overlays)
         # A trial first, so that a namespace that cannot be made is told apart from the exit
         # status of the command itself.
         try:
