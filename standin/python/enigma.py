@@ -629,7 +629,7 @@ class eActionMap:
 
     def ordered(self):
         maps = [(ctx, fn) for prio, s, ctx, fn in sorted(self.bindings, key=lambda b: (b[0], b[1]))]
-        return maps + [(ctx, w.action) for ctx, w in self._shown_widgets()]
+        return maps + [(ctx, w.action) for ctx, w in _on_top_first(self._shown_widgets())]
 
     def is_bound(self, context, fn):
         if any(b[2] == context and b[3] == fn for b in self.bindings):
@@ -640,6 +640,21 @@ class eActionMap:
     def reset(self):
         self.bindings = []
         self.widgets = []
+
+
+def _on_top_first(widgets):
+    """(context, widget) pairs with the widgets of the shown boxes and pop-ups on top of the
+    screen (the highest first) before those of the screen beneath; else in the order given."""
+    if standin.session is None:
+        return widgets
+    overlays = sorted(standin.shown_overlays(), key=lambda d: getattr(d.instance, "zPosition", 0), reverse=True)
+    rank = {id(d.instance): k for k, d in enumerate(overlays)}
+
+    def window(w):
+        while isinstance(w.parent, eWidget):
+            w = w.parent
+        return w
+    return sorted(widgets, key=lambda cw: rank.get(id(window(cw[1])), len(rank)))
 
 
 # ---------------------------------------------------------------------------------------------

@@ -174,6 +174,7 @@ class Runner:
         self.printed = {}          # what the last print showed, as a snapshot
         self.last_check = {}
         self.changed_before = set()
+        self.bad_input = False     # a line got its one line of bad input
 
     def out(self, text):
         self.write(text)
@@ -235,6 +236,7 @@ class Runner:
             try:
                 entry[0](self, arg)
             except UsageError as e:
+                self.bad_input = True
                 self.out(str(e))
             self._check_closed()
             return
@@ -243,6 +245,7 @@ class Runner:
 
     def press(self, action):
         if not _known_action(action):
+            self.bad_input = True
             self.out("not an action name or command: %s (help lists them)" % action)
             return
         handled = self.standin.press(action)
@@ -422,7 +425,9 @@ def _run(args):
     except KeyboardInterrupt:
         print("-- interrupted", file=sys.stderr)
         return 130
-    return 0
+    # Bad input on the command line ends in exit status 2, as at the start; the lines after it
+    # still ran. Typed lines only get their one line.
+    return 2 if args.lines and runner.bad_input else 0
 
 
 if __name__ == "__main__":
