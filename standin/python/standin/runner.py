@@ -16,6 +16,7 @@ import select
 import signal
 import stat
 import sys
+import tempfile
 import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
@@ -136,8 +137,13 @@ def cmd_screen(runner, arg):
 
 def cmd_shot(runner, arg):
     from standin import screen_shot
-    path = arg or "shot.png"
     try:
+        if arg:
+            path = arg
+        else:
+            # A picture of its own in the temporary folder, never a file in the checkout.
+            fd, path = tempfile.mkstemp(prefix="shot-", suffix=".png")
+            os.close(fd)
         runner.out("-- shot %s" % screen_shot.draw(path))
     except (OSError, ValueError) as e:
         raise UsageError("shot: %s" % e)
@@ -152,7 +158,8 @@ COMMANDS = {
     "wait": (cmd_wait, "wait [SECONDS]", "run the interface loop for SECONDS (default 1), then show the screen"),
     "type": (cmd_type, "type TEXT", "put TEXT into the keyboard on screen (then save, or cancel)"),
     "screen": (cmd_screen, "screen", "show the screen again"),
-    "shot": (cmd_shot, "shot [FILE.png]", "draw the screen as the receiver lays it out into a picture"),
+    "shot": (cmd_shot, "shot [FILE.png]", "draw the screen as the receiver lays it out into a picture (without "
+                                           "FILE, a new one in the temporary folder)"),
     "quit": (cmd_quit, "quit", "leave (so do Ctrl-D and Ctrl-C)"),
 }
 
