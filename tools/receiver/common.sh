@@ -31,6 +31,18 @@ mount_namespace_problem() {
   esac
 }
 
+# Nothing where ARM programs can be run here (emulate-arm), else why not (a line).
+emulation_problem() {
+  local problem
+  problem=$(user_namespace_problem)
+  if [ -n "$problem" ]; then
+    echo "$problem"
+  elif ! unshare --user --map-root-user --mount \
+         sh -c 'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc' 2>/dev/null; then
+    echo "this kernel ($(uname -r)) cannot mount a binfmt_misc in a user namespace (Linux 6.7 or later can)"
+  fi
+}
+
 # Nothing where a user namespace can be made here, else why not and the cure (a line).
 user_namespace_problem() {
   local said
