@@ -618,8 +618,9 @@ class eActionMap:
                 return
 
     def bindWidget(self, context, widget):
-        """A widget that answers `context` itself (a list widget): asked after every key map,
-        the newest first, while it is shown. Held weakly: it goes with its screen."""
+        """A widget that answers `context` itself (a list widget): asked after every key map
+        while it is shown, those of the boxes and pop-ups on top first, else the newest first.
+        Held weakly: it goes with its screen."""
         self.widgets.append((context, weakref.ref(widget)))
 
     def _shown_widgets(self):
