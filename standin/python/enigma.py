@@ -6,6 +6,7 @@ import os
 import signal
 import subprocess
 import threading
+import weakref
 
 import standin  # installs _, ngettext, pgettext as the host does
 from standin.loop import loop as _loop
@@ -422,9 +423,25 @@ RT_VALIGN_TOP, RT_VALIGN_CENTER, RT_VALIGN_BOTTOM = 0, 8, 16
 RT_WRAP = 32
 
 
+class RowsContent:
+    """List content whose rows and cursor another object keeps (a list source seen through its
+    Listbox renderer, the guide list's events): the list widget moves through it alike."""
+
+    def __init__(self, rows, get_index, set_index):
+        self._rows, self._get_index, self._set_index = rows, get_index, set_index
+        self.listbox = None
+
+    _list = property(lambda self: self._rows())
+    _index = property(lambda self: self._get_index(), lambda self, i: self._set_index(i))
+
+
 class eListbox(eWidget):
     moveUp, moveDown, moveTop, moveEnd, pageUp, pageDown, justCheck, refresh, moveLeft, moveRight = range(10)
     DEFAULT_ITEM_HEIGHT = 25
+    # The ListboxActions a shown list answers by itself, after every screen's own key maps: the
+    # remote's up and down move one row, the page keys one page, top and end to the ends.
+    key_moves = {"up": moveUp, "moveUp": moveUp, "down": moveDown, "moveDown": moveDown,
+                 "pageUp": pageUp, "pageDown": pageDown, "moveTop": moveTop, "moveEnd": moveEnd}
 
     def __init__(self, parent=None):
         eWidget.__init__(self, parent)
@@ -433,6 +450,23 @@ class eListbox(eWidget):
         self.selection_enabled = 1
         self.item_height = self.DEFAULT_ITEM_HEIGHT
         self.selectionChanged = []
+        eActionMap.getInstance().bindWidget("ListboxActions", self)
+
+    def shown_on_screen(self):
+        """Shown itself and inside shown windows: only then does the list take keys."""
+        w = self
+        while isinstance(w, eWidget):
+            if not w.isVisible():
+                return False
+            w = w.parent
+        return True
+
+    def action(self, context, action):
+        how = self.key_moves.get(action)
+        if how is None or not self.shown_on_screen():
+            return 0
+        self.moveSelection(how)
+        return 1
 
     def setContent(self, content):
         self.content = content
@@ -558,11 +592,13 @@ def getPrevAsciiCode():
 
 class eActionMap:
     """Keeps the bindings (context, prio, fn). Dispatch order: lower prio first; for equal
-    prio the most recently bound first (the active screen's maps are bound last)."""
+    prio the most recently bound first (the active screen's maps are bound last); after all of
+    them the shown list widgets, which answer ListboxActions themselves."""
     _instance = None
 
     def __init__(self):
         self.bindings = []
+        self.widgets = []     # (context, weak reference) of the list widgets made, oldest first
         self._seq = 0
 
     @classmethod
@@ -581,14 +617,45 @@ class eActionMap:
                 self.bindings.remove(b)
                 return
 
+    def bindWidget(self, context, widget):
+        """A widget that answers `context` itself (a list widget): asked after every key map
+        while it is shown, those of the boxes and pop-ups on top first, else the newest first.
+        Held weakly: it goes with its screen."""
+        self.widgets.append((context, weakref.ref(widget)))
+
+    def _shown_widgets(self):
+        self.widgets = [(ctx, ref) for ctx, ref in self.widgets if ref() is not None]
+        found = [(ctx, ref()) for ctx, ref in reversed(self.widgets)]
+        return [(ctx, w) for ctx, w in found if w is not None and w.shown_on_screen()]
+
     def ordered(self):
-        return [(ctx, fn) for prio, s, ctx, fn in sorted(self.bindings, key=lambda b: (b[0], b[1]))]
+        maps = [(ctx, fn) for prio, s, ctx, fn in sorted(self.bindings, key=lambda b: (b[0], b[1]))]
+        return maps + [(ctx, w.action) for ctx, w in _on_top_first(self._shown_widgets())]
 
     def is_bound(self, context, fn):
-        return any(b[2] == context and b[3] == fn for b in self.bindings)
+        if any(b[2] == context and b[3] == fn for b in self.bindings):
+            return True
+        owner = getattr(fn, "__self__", None)
+        return any(ctx == context and ref() is owner for ctx, ref in self.widgets)
 
     def reset(self):
         self.bindings = []
+        self.widgets = []
+
+
+def _on_top_first(widgets):
+    """(context, widget) pairs with the widgets of the shown boxes and pop-ups on top of the
+    screen (the highest first) before those of the screen beneath; else in the order given."""
+    if standin.session is None:
+        return widgets
+    overlays = sorted(standin.shown_overlays(), key=lambda d: getattr(d.instance, "zPosition", 0), reverse=True)
+    rank = {id(d.instance): k for k, d in enumerate(overlays)}
+
+    def window(w):
+        while isinstance(w.parent, eWidget):
+            w = w.parent
+        return w
+    return sorted(widgets, key=lambda cw: rank.get(id(window(cw[1])), len(rank)))
 
 
 # ---------------------------------------------------------------------------------------------

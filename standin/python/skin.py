@@ -8,10 +8,11 @@ that is not valid XML raises xml.etree.ElementTree.ParseError, as the host's rea
 
 Geometry of a component without a skin entry (document of the stand-in's defaults):
 position (0, 0), size 400 x 50, font size 20."""
+import re
 import xml.etree.ElementTree as ET
 
 from Components.Element import Element
-from enigma import eLabel, eWidget, ePoint, eSize, gFont
+from enigma import RowsContent, eLabel, eListbox, eWidget, ePoint, eSize, gFont
 
 DEFAULT_POSITION = (0, 0)
 DEFAULT_SIZE = (400, 50)
@@ -86,7 +87,7 @@ def readSkin(screen, skin, names, desktop):
             if src is None:
                 print("[Skin] SKIN ERROR in screen '%s' widget 'widget': source '%s' was not found in screen '%s'!" % (name, wsource, name))
                 continue
-            r = SourceRenderer(src, w.get("render", "Label"))
+            r = SourceRenderer(src, w.get("render", "Label"), "".join(c.text or "" for c in w.iter("convert")))
             r.skinAttributes = [(k, v) for k, v in w.attrib.items() if k not in ("source", "render")]
             screen.renderer.append(r)
 
@@ -153,17 +154,40 @@ def apply_default_geometry(instance):
 
 
 class SourceRenderer(Element):
-    """A renderer of a <widget source=..>: shows the source's text in a label widget."""
+    """A renderer of a <widget source=..>: render="Listbox" shows a list source's rows in a list
+    widget (which moves the source's cursor by the remote's keys), every other renderer the
+    source's text in a label widget. `template` is the text of the widget's <convert> (a
+    Listbox's row template)."""
 
-    def __init__(self, source, render):
+    def __init__(self, source, render, template=""):
         self.source = source
         self.render = render
+        self.template = template
         self.instance = None
         self.skinAttributes = None
         source.connectDownstream(self)
 
+    def row_template(self):
+        """(text index, item height, font size) of the rows, from the template; the host's
+        defaults where it names none."""
+        index, height, size = 0, eListbox.DEFAULT_ITEM_HEIGHT, 20
+        m = re.search(r"text\s*=\s*(\d+)", self.template)
+        index = int(m.group(1)) if m else index
+        m = re.search(r"[\"']itemHeight[\"']\s*:\s*(\d+)", self.template)
+        height = int(m.group(1)) if m else height
+        m = re.search(r"gFont\(\s*[\"'][^\"']*[\"']\s*,\s*(\d+)\s*\)", self.template)
+        size = int(m.group(1)) if m else size
+        return index, height, size
+
     def GUIcreate(self, parent):
-        self.instance = eLabel(parent)
+        if self.render == "Listbox":
+            source = self.source
+            self.instance = eListbox(parent)
+            self.instance.setContent(RowsContent(lambda: getattr(source, "list", None) or [],
+                                                 lambda: source.index, lambda i: setattr(source, "index", i)))
+            self.instance.setItemHeight(self.row_template()[1])
+        else:
+            self.instance = eLabel(parent)
         self.changed(None)
 
     def applySkin(self, desktop, parent):

@@ -121,3 +121,16 @@ def test_answers_of_the_server():
         assert status == 200 and body[:2] == b"\xff\xd8"
     finally:
         web.stop()
+
+
+@pytest.mark.parametrize("path", ["/pictures/t/p/w1280/backdrop-tt9900001.jpg", "/pictures/poster-tt9900002.jpg",
+                                  "/pictures/t/p/w185/person-tessa-demo.jpg"])
+def test_sample_pictures_are_dark_and_near_grey(path):
+    """The screens draw their coloured captions over these pictures: a dark, near-grey ground
+    keeps them readable."""
+    import io
+    from PIL import Image, ImageStat
+    from standin import demo_web
+    with Image.open(io.BytesIO(demo_web.picture(path))) as im:
+        r, g, b = ImageStat.Stat(im.convert("RGB")).mean
+    assert max(r, g, b) < 90 and max(r, g, b) - min(r, g, b) < 15, (r, g, b)

@@ -1,6 +1,7 @@
 """The command-line runner (standin/run.py) as a person uses it: the READMEs' examples pasted
 as they are, a session typed while the loop runs in real time, typing into the keyboard, the
 printed screen, every screen of the modules, and bad input answered in one line."""
+import json
 import os
 import re
 import shutil
@@ -161,6 +162,18 @@ def test_the_screen_as_seen(tmp_path, panes):
     assert "  list_left (active):" in screens_after(out, "left")
 
 
+def test_folders_and_setting_values_as_seen(tmp_path, panes):
+    left, right = panes
+    (left / "sub").mkdir()
+    proc = run(tmp_path, "--left", str(left), "--right", str(right), "menu moveEnd up ok", "down right")
+    assert proc.returncode == 0, proc.stderr
+    # A folder ends in "/" (the parent's row is ".." as it is).
+    assert "  list_left (active):\n    > ..\n      sub/\n      note.txt\n" in proc.stdout
+    # The settings list opened from the pop-up's end: each caption with its value, in a column.
+    assert "  config:\n      Truncate path          yes\n    > Save position on list  no\n" \
+           "      Show status in player  no\n      Player for TS files    DVB (1)\n" in screens_after(proc.stdout, "right")
+
+
 def test_help_lists_the_bound_actions(tmp_path, panes):
     proc = run(tmp_path, "--left", str(panes[0]), "--right", str(panes[1]), "help", "menu", "help")
     assert proc.returncode == 0, proc.stderr
@@ -196,46 +209,97 @@ def test_bad_start_gets_one_line(tmp_path, args, line):
 
 def test_bad_lines_get_one_line_and_the_runner_goes_on(tmp_path, panes):
     proc = run(tmp_path, "--left", str(panes[0]), "--right", str(panes[1]), "wait abc", "wait -1", "frobnicate", "down")
-    assert proc.returncode == 0 and "Traceback" not in proc.stderr
+    # Bad input on the command line: exit status 2 at the end, as for a bad start.
+    assert proc.returncode == 2 and "Traceback" not in proc.stderr
     assert "wait: not a number of seconds: abc\nwait: give 0 to 3600 seconds, not -1\n" \
            "not an action name or command: frobnicate (help lists them)\n-- down\n" in proc.stdout
 
 
-@pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("setpriv"), reason="needs root and setpriv to run as another user")
+def run_as_nobody(tmp_path, *args):
+    """The runner as another user (nobody); skips where the repository is not readable for it."""
+    os.chmod(tmp_path, 0o755)
+    proc = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", *RUN, *args,
+                           "--module-root", str(MODULE_ROOT)],
+                          cwd="/", env=dict(env_for(tmp_path), STANDIN_SETTINGS="/dev/null"),
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+    if "Permission denied" in proc.stderr and "run.py" in proc.stderr:
+        pytest.skip("the repository is not readable by another user here")
+    return proc
+
+
+needs_setpriv = pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("setpriv"),
+                                   reason="needs root and setpriv to run as another user")
+
+
+@needs_setpriv
 def test_unreadable_folder_gets_one_line(tmp_path):
     locked = tmp_path / "locked"
     locked.mkdir(mode=0o700)
-    os.chmod(tmp_path, 0o755)
-    code = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", *RUN,
-                           "--left", str(locked), "--module-root", str(MODULE_ROOT)],
-                          cwd="/", env=dict(env_for(tmp_path), STANDIN_SETTINGS="/dev/null"),
-                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
-    if "Permission denied" in code.stderr and "run.py" in code.stderr:
-        pytest.skip("the repository is not readable by another user here")
+    code = run_as_nobody(tmp_path, "--left", str(locked))
     assert code.returncode == 2, code.stderr
     assert code.stderr.strip().splitlines()[-1] == "cannot read folder: %s (Permission denied)" % locked
 
 
-def test_every_screen_of_the_modules_opens(run_isolated, tmp_path):
-    """Each screen in --screens opens with its sample arguments and prints itself; in a mount
-    namespace, as the details and person screens empty and refill the fixed /tmp/zelimdb."""
-    names = list(runner_screens.SCREENS)
+@needs_setpriv
+def test_without_a_private_settings_folder_one_line_says_what_cannot_work(tmp_path):
+    proc = run_as_nobody(tmp_path, "--screen", "Plugins.Extensions.IMDbZEL.plugin:ZELimdbFavorites")
+    assert proc.returncode == 0 and "[ZELimdbFavorites]" in proc.stdout, proc.stderr
+    [line] = [l for l in proc.stderr.splitlines() if "/etc/enigma2" in l]
+    if os.path.isdir("/etc/enigma2"):
+        assert line.startswith("this machine's own /etc/enigma2 is used (no private folder over it: ")
+    else:
+        assert line == ('favourites ("Add to Fav" and the favourites list) cannot work: this machine has no '
+                        '/etc/enigma2 (no private folder over it: a private mount namespace needs root)')
+
+
+def runs_in_private_tmp(run_isolated, tmp_path, runs):
+    """[(exit status, stdout, stderr)] of the runner with each argument list of `runs`, in a
+    mount namespace whose /tmp is an overlay: the movie screens empty and refill the fixed
+    /tmp/zelimdb, which stays in it."""
     code = "\n".join([
         "import json, subprocess",
-        "out = {}",
-        "for name in %r:" % names,
-        "    p = subprocess.run(%r + ['--screen', name, 'wait 0.3'], capture_output=True, text=True, timeout=60,"
-        % RUN,
+        "out = []",
+        "for args in %r:" % [list(r) for r in runs],
+        "    p = subprocess.run(%r + args, capture_output=True, text=True, timeout=60," % RUN,
         "                       stdin=subprocess.DEVNULL, cwd=%r)" % str(REPO),
-        "    out[name] = [p.returncode, p.stdout, p.stderr]",
+        "    out.append([p.returncode, p.stdout, p.stderr])",
         "print('RESULT:' + json.dumps(out))",
     ])
-    proc = run_isolated(code, binds={"/tmp/zelimdb": None}, env=env_for(tmp_path), timeout=600)
+    anchor = tmp_path / "anchor"
+    anchor.write_text("")
+    # The anchor lays an overlay over /tmp: the picture folder that the screens make stays in it.
+    proc = run_isolated(code, binds={"/tmp/.zelimdb-test-anchor": str(anchor), "/tmp/zelimdb": None},
+                        env=env_for(tmp_path), timeout=600)
     assert proc.returncode == 0, proc.stderr[-3000:]
-    import json
-    result = json.loads([l for l in proc.stdout.splitlines() if l.startswith("RESULT:")][-1][len("RESULT:"):])
-    for name, (rc, out, err) in result.items():
+    return json.loads([l for l in proc.stdout.splitlines() if l.startswith("RESULT:")][-1][len("RESULT:"):])
+
+
+def test_every_screen_of_the_modules_opens(run_isolated, tmp_path):
+    """Each screen in --screens opens with its sample arguments and prints itself."""
+    names = list(runner_screens.SCREENS)
+    result = runs_in_private_tmp(run_isolated, tmp_path, [["--screen", name, "wait 0.3"] for name in names])
+    for name, (rc, out, err) in zip(names, result):
         cls = name.partition(":")[2]
         assert rc == 0 and "Traceback" not in err, (name, err[-2000:])
         # The result screen searches the web at once and closes when the search fails.
         assert ("[%s]" % cls in out) or (cls == "ZELimdbConfirmMovie" and "-- the screen closed" in out), (name, out)
+
+
+def test_favourites_are_added_and_listed_in_a_private_settings_folder(run_isolated, tmp_path):
+    """The guide's events, the results and the favourites moved by keys, the details screen's
+    selected button; "Add to Fav" writes into a private folder over the host's settings folder,
+    which the machine's own never sees."""
+    settings_folder_before = os.path.lexists("/etc/enigma2")
+    [(rc, out, err)] = runs_in_private_tmp(run_isolated, tmp_path, [[
+        "--demo-web", "--screen", "Plugins.Extensions.IMDbZEL.plugin:ZELimdbMain",
+        "down ok", "wait 1", "down ok", "wait 2",              # the second event, the second film
+        "right", "right ok",                                   # Add to Fav
+        "cancel cancel cancel", "yellow"]])                    # the notice, the details, the results
+    assert rc == 0 and "Traceback" not in err, err[-2000:]
+    assert "  mTrailer (selected): Trailer\n" in screens_after(out, "waited 2 s")
+    assert "  mFavorites (selected): Add to Fav\n" in screens_after(out, "right")
+    assert "    message:       was added to the favorites" in screens_after(out, "ok")
+    favourites = screens_after(out, "yellow")
+    assert favourites.startswith("(over ZELimdbMain)\n[ZELimdbFavorites] My Favorites\n  subTitle:      Favorites: 1\n"
+                                 "  favList:\n    > The Quiet Relay (2019)\n"), favourites
+    assert os.path.lexists("/etc/enigma2") == settings_folder_before

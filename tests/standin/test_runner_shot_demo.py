@@ -9,7 +9,8 @@ from support.modules import MODULE_ROOT, PYTHON, REPO
 
 
 def run(tmp_path, *argv, input=None):
-    env = dict(os.environ, STANDIN_SETTINGS=str(tmp_path / "settings"))
+    env = dict(os.environ, STANDIN_SETTINGS=str(tmp_path / "settings"), TMPDIR=str(tmp_path / "temp"))
+    os.makedirs(env["TMPDIR"], exist_ok=True)
     with movie_pictures_folder_cleared():
         return subprocess.run([PYTHON, str(REPO / "standin" / "run.py"), "--module-root", str(MODULE_ROOT), *argv],
                               input=input, capture_output=True, text=True, timeout=60, env=env, cwd=tmp_path)
@@ -30,8 +31,14 @@ def test_demo_search_and_its_shot(tmp_path):
 def test_shot_from_standard_input(tmp_path):
     (tmp_path / "left").mkdir()
     (tmp_path / "right").mkdir()
-    # A line of its own, the file name with its blank as given.
+    # A line of its own, the file name with its blank as given; without a name, a new picture
+    # in the temporary folder, whose path is printed.
     proc = run(tmp_path, "--left", str(tmp_path / "left"), "--right", str(tmp_path / "right"),
-               input="shot %s\nquit\n" % (tmp_path / "fm one.png"))
+               input="shot %s\nshot\nquit\n" % (tmp_path / "fm one.png"))
     assert proc.returncode == 0, proc.stderr
     assert os.path.getsize(tmp_path / "fm one.png") > 0
+    [unnamed] = os.listdir(tmp_path / "temp")
+    assert unnamed.startswith("shot-") and unnamed.endswith(".png")
+    assert "-- shot %s\n" % (tmp_path / "temp" / unnamed) in proc.stdout
+    with Image.open(tmp_path / "temp" / unnamed) as shot:
+        assert shot.size == (1920, 1080)

@@ -129,3 +129,46 @@ def test_file_manager_shot_is_written_in_place_of_a_planted_link(host, tmp_path,
     assert len(colours(shot, (990, 150 + 80, 900, 80))) > 2          # "beta.txt", second row
     with pytest.raises(ValueError, match="unknown picture file ending"):
         screen_shot.draw(tmp_path / "fm.nothing")
+
+
+def text_rows(image, box, background):
+    """(top, bottom) of the pixels in box (x, y, w, h) that differ from the background, relative
+    to the box's top; None when there are none."""
+    x, y, w, h = box
+    crop = image.crop((x, y, x + w, y + h))
+    rows = [r for r in range(h) if any(crop.getpixel((c, r)) != background for c in range(0, w, 2))]
+    return (rows[0], rows[-1]) if rows else None
+
+
+def test_text_viewer_rows_keep_their_text_inside_the_row(host, tmp_path):
+    from support.file_manager import main_module
+    path = tmp_path / "lines.txt"
+    path.write_text("first line\nsecond line\nthird\n")
+    viewer = host.open(main_module().ZELPreviewTextFile, str(path))
+    viewer["list"].moveToIndex(1)
+    shot = screen_shot.picture()
+    # Rows of 40 pixels from y 90 (the layout), 28-pixel text: each row's text lies within it,
+    # about in its middle, and the selected row is on the selection colour.
+    for k, background in enumerate([WINDOW, screen_shot.SELECTION_COLOUR, WINDOW]):
+        top, bottom = text_rows(shot, (40, 90 + 40 * k, 600, 40), background)
+        assert 2 <= top and bottom <= 37 and abs((top + bottom) - 39) <= 12, (k, top, bottom)
+
+
+def test_the_scrolling_name_covers_the_selected_row_s_own(host, tmp_path, tree):
+    from PIL import Image as PILImage
+    long_name = "a-name-much-too-long-for-one-row-of-the-pane-so-that-it-scrolls.txt"
+    tree(tmp_path / "left", {long_name: ""})
+    tree(tmp_path / "right", {})
+    screen = open_screen(host, str(tmp_path / "left") + "/", str(tmp_path / "right") + "/")
+    host.keys("down")
+    host.advance(1.5)                       # the marquee starts and scrolls
+    anim = screen["anim"]
+    assert anim.instance.isVisible() and anim.getText() != long_name
+    shot = screen_shot.picture()
+    pos, size = anim.instance.getAbsolutePosition(), anim.instance.size()
+    box = (pos.x(), pos.y(), size.width(), size.height())
+    # The label's box shows its own text on the selection colour, and nothing of the row's.
+    alone = PILImage.new("RGB", size=(box[2], box[3]), color=screen_shot.SELECTION_COLOUR)
+    screen_shot.paint_text(alone, (0, 0, box[2], box[3]), anim.getText(), anim.instance.font_size,
+                           screen_shot.TEXT_COLOUR, valign="center", wrap=False)
+    assert shot.crop((box[0], box[1], box[0] + box[2], box[1] + box[3])).tobytes() == alone.tobytes()

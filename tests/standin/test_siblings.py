@@ -1,4 +1,5 @@
-"""The file manager's sibling stand-ins: pane list, overlays, transfer worker, picture decoder."""
+"""The sibling stand-ins: the file manager's pane list, overlays, transfer worker, picture decoder; the
+movie plug-in's screens that only stand for the real ones."""
 import pytest
 
 import standin
@@ -129,3 +130,18 @@ def test_picture_decoder_delivers_on_the_loop(host, tmp_path):
     assert pl.startDecode(str(p), 0, 0, False) == 0
     host.run_pending()
     assert len(got) == 1   # no signal in synchronous mode
+
+
+@pytest.mark.parametrize("module, cls, args", [
+    ("extra", "ZELimdbExtraInfo", ("603", "movie")),
+    ("jos", "ZELimdbJos", ("603", "Film A", "movie")),
+])
+def test_movie_sibling_stand_ins_say_so_and_close_with_exit(host, module, cls, args):
+    import importlib
+    screen_class = getattr(importlib.import_module("Plugins.Extensions.IMDbZEL." + module), cls)
+    screen = host.open(screen_class, *args)
+    info = host.texts(screen)["info"]
+    assert info.startswith("Stand-in of the movie plug-in's ") and info.endswith("\nExit closes it.")
+    assert all(repr(a) in info for a in args)
+    host.keys("cancel")
+    assert host.current is None

@@ -109,52 +109,13 @@ def isolation_script(binds, workdir):
 
     binds = {target: source}: source is a file or folder bind-mounted over target; None makes
     target absent. A missing target (or a missing parent) is made in an overlay of its nearest
-    existing folder, so nothing of the machine's folders changes. Targets under /proc replace
-    /proc with a folder holding only the given files (the test's python then has no other /proc)."""
+    existing folder, so nothing of the machine's folders changes (standin.private_paths).
+    Targets under /proc replace /proc with a folder holding only the given files (the test's
+    python then has no other /proc)."""
+    from standin.private_paths import mount_commands
     workdir = pathlib.Path(workdir)
-    cmds = []
-    overlaid = set()
-    n = 0
-    q = shlex.quote
-
-    def overlay(d):
-        nonlocal n
-        for o in overlaid:
-            if d == o or d.startswith(o.rstrip("/") + "/"):
-                return
-        n += 1
-        up, wk = workdir / ("up%d" % n), workdir / ("wk%d" % n)
-        up.mkdir()
-        wk.mkdir()
-        cmds.append("mount -t overlay overlay -o lowerdir=%s,upperdir=%s,workdir=%s %s" % (q(d), q(str(up)), q(str(wk)), q(d)))
-        overlaid.add(d)
-
     proc_files = {t: s for t, s in binds.items() if t == "/proc" or t.startswith("/proc/")}
-    others = {t: s for t, s in binds.items() if t not in proc_files}
-    for target in sorted(others, key=lambda t: (t.count("/"), t)):
-        source = others[target]
-        target = os.path.normpath(target)
-        if source is None:
-            if os.path.lexists(target):
-                overlay(os.path.dirname(target))
-                cmds.append("rm -rf %s" % q(target))
-            continue
-        source = str(source)
-        if not os.path.lexists(target):
-            anc = os.path.dirname(target)
-            while not os.path.isdir(anc):
-                anc = os.path.dirname(anc)
-            overlay(anc)
-            cmds.append("mkdir -p %s" % q(os.path.dirname(target)))
-            if os.path.isdir(source):
-                cmds.append("mkdir -p %s" % q(target))
-            else:
-                cmds.append(": > %s" % q(target))
-        elif os.path.islink(target):
-            overlay(os.path.dirname(target))
-            cmds.append("rm -f %s" % q(target))
-            cmds.append(("mkdir -p %s" if os.path.isdir(source) else ": > %s") % q(target))
-        cmds.append("mount --bind %s %s" % (q(source), q(target)))
+    cmds = mount_commands({t: s for t, s in binds.items() if t not in proc_files}, workdir)
     if proc_files:
         fake = workdir / "proc"
         fake.mkdir()
@@ -164,5 +125,5 @@ def isolation_script(binds, workdir):
             dst.parent.mkdir(parents=True, exist_ok=True)
             if s is not None:
                 dst.write_bytes(pathlib.Path(s).read_bytes())
-        cmds.append("mount --bind %s /proc" % q(str(fake)))
+        cmds.append("mount --bind %s /proc" % shlex.quote(str(fake)))
     return cmds

@@ -1,8 +1,6 @@
 """Real files and folders for the tests."""
-import contextlib
 import os
 import pathlib
-import shutil
 
 
 def make_tree(root, entries):
@@ -40,7 +38,6 @@ class Victim:
     CONTENT = b"another owner's secret\n"
 
     def __init__(self, folder):
-        import os
         self.path = pathlib.Path(folder) / "victim"
         self.path.write_bytes(self.CONTENT)
         self.path.chmod(0o600)
@@ -55,15 +52,9 @@ class Victim:
         return self.path.read_bytes() == self.CONTENT and (st.st_mode & 0o7777, st.st_uid) == (0o600, 1234)
 
 
-@contextlib.contextmanager
 def movie_pictures_folder_cleared():
     """The movie screens keep their pictures in the fixed /tmp/zelimdb, as on a receiver. A run
     outside a private mount namespace that made it removes it again, so the machine's temporary
     folder stays as it was; one that was there before is left alone."""
-    folder = "/tmp/zelimdb"
-    made_here = not os.path.lexists(folder)
-    try:
-        yield
-    finally:
-        if made_here and os.path.isdir(folder) and not os.path.islink(folder):
-            shutil.rmtree(folder, ignore_errors=True)
+    from standin.private_paths import removed_if_made
+    return removed_if_made("/tmp/zelimdb")

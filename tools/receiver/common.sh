@@ -16,6 +16,46 @@ HOST_PACKAGES="mmdebstrap arch-test qemu-user-static g++-arm-linux-gnueabihf"
 
 die() { echo "$*" >&2; exit 1; }
 
+# Whether "/" is a mount point as this process sees it: not in a chroot of a plain folder.
+root_is_mount_point() { awk '$5 == "/" { found = 1 } END { exit !found }' /proc/self/mountinfo 2>/dev/null; }
+
+# Nothing where a private mount namespace can be made here, else why not and the cure (a line).
+mount_namespace_problem() {
+  local said
+  said=$(unshare --mount --propagation private true 2>&1) && return 0
+  case "$said" in
+    *"cannot change root filesystem propagation"*)
+      echo "no private mount namespace can be made ($said): / is not a mount point, as in a chroot of a" \
+           "plain folder; make the root a mount point before entering it (mount --bind ROOT ROOT, then chroot ROOT)" ;;
+    *) echo "no private mount namespace can be made here ($said)" ;;
+  esac
+}
+
+# Nothing where ARM programs can be run here (emulate-arm), else why not (a line).
+emulation_problem() {
+  local problem
+  problem=$(user_namespace_problem)
+  if [ -n "$problem" ]; then
+    echo "$problem"
+  elif ! unshare --user --map-root-user --mount \
+         sh -c 'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc' 2>/dev/null; then
+    echo "this kernel ($(uname -r)) cannot mount a binfmt_misc in a user namespace (Linux 6.7 or later can)"
+  fi
+}
+
+# Nothing where a user namespace can be made here, else why not and the cure (a line).
+user_namespace_problem() {
+  local said
+  said=$(unshare --user --map-root-user true 2>&1) && return 0
+  if ! root_is_mount_point; then
+    echo "no user namespace can be made ($said): this runs in a chroot, where the kernel makes none;" \
+         "enter the root with pivot_root in a mount namespace of its own (systemd-nspawn -D ROOT does), not with chroot"
+  else
+    echo "no user namespace can be made here ($said): the kernel makes none in a chroot, even of a mount" \
+         "point (enter the root with pivot_root instead, as systemd-nspawn -D ROOT does), and a container may forbid them"
+  fi
+}
+
 # The Debian mirror that this machine's own apt sources name (the first one with a "main"
 # component that is not the security archive).
 debian_mirror() {

@@ -1,7 +1,7 @@
 """The host's programme-guide list. Only the single-service mode is filled here; the events come
 from the stand-in's guide data (enigma.eEPGCache)."""
 from Components.GUIComponent import GUIComponent
-from enigma import eListbox
+from enigma import RowsContent, eListbox
 
 # Guide types (both families share these numbers; the higher ones are ATV's).
 EPG_TYPE_SINGLE = 0
@@ -29,6 +29,14 @@ class EPGList(GUIComponent):
         self.events = []
         self.index = 0
         self.recalculated = 0     # recalcEntrySize calls (for tests)
+
+    def postWidgetCreate(self, instance):
+        # The list widget moves the cursor kept here (the remote's keys on a shown guide list).
+        instance.setContent(RowsContent(lambda: self.events, lambda: self.index, self._set_index))
+        instance.selectionChanged.append(self.selectionChanged)
+
+    def _set_index(self, index):
+        self.index = index
 
     def recalcEntrySize(self):
         self.recalculated += 1

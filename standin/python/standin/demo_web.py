@@ -168,13 +168,15 @@ def film_database(path, query):
 
 def picture(name):
     """A JPEG for a picture path: its kind (poster, backdrop, person) sets the size, the name the
-    colour; the caption says it is a sample picture."""
+    shade; the caption says it is a sample picture. The shades are dark and near grey, so that
+    the screens' own coloured texts drawn over a picture stay readable."""
     from PIL import Image, ImageDraw, ImageFont
     stem = name.rsplit("/", 1)[-1].rsplit(".", 1)[0]
     kind = stem.split("-", 1)[0]
     size = PICTURE_SIZES.get(kind, (300, 450))
     digest = hashlib.sha1(stem.encode()).digest()
-    top, bottom = (40 + digest[0] % 120, 40 + digest[1] % 120, 60 + digest[2] % 150), (10, 10, 30)
+    grey = 50 + digest[0] % 30
+    top, bottom = tuple(grey + d % 12 for d in digest[1:4]), (14, 14, 14)
     im = Image.new("RGB", size)
     draw = ImageDraw.Draw(im)
     for y in range(size[1]):

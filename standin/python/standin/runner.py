@@ -16,6 +16,7 @@ import select
 import signal
 import stat
 import sys
+import tempfile
 import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
@@ -136,8 +137,13 @@ def cmd_screen(runner, arg):
 
 def cmd_shot(runner, arg):
     from standin import screen_shot
-    path = arg or "shot.png"
     try:
+        if arg:
+            path = arg
+        else:
+            # A picture of its own in the temporary folder, never a file in the checkout.
+            fd, path = tempfile.mkstemp(prefix="shot-", suffix=".png")
+            os.close(fd)
         runner.out("-- shot %s" % screen_shot.draw(path))
     except (OSError, ValueError) as e:
         raise UsageError("shot: %s" % e)
@@ -152,7 +158,8 @@ COMMANDS = {
     "wait": (cmd_wait, "wait [SECONDS]", "run the interface loop for SECONDS (default 1), then show the screen"),
     "type": (cmd_type, "type TEXT", "put TEXT into the keyboard on screen (then save, or cancel)"),
     "screen": (cmd_screen, "screen", "show the screen again"),
-    "shot": (cmd_shot, "shot [FILE.png]", "draw the screen as the receiver lays it out into a picture"),
+    "shot": (cmd_shot, "shot [FILE.png]", "draw the screen as the receiver lays it out into a picture (without "
+                                           "FILE, a new one in the temporary folder)"),
     "quit": (cmd_quit, "quit", "leave (so do Ctrl-D and Ctrl-C)"),
 }
 
@@ -174,6 +181,7 @@ class Runner:
         self.printed = {}          # what the last print showed, as a snapshot
         self.last_check = {}
         self.changed_before = set()
+        self.bad_input = False     # a line got its one line of bad input
 
     def out(self, text):
         self.write(text)
@@ -235,6 +243,7 @@ class Runner:
             try:
                 entry[0](self, arg)
             except UsageError as e:
+                self.bad_input = True
                 self.out(str(e))
             self._check_closed()
             return
@@ -243,6 +252,7 @@ class Runner:
 
     def press(self, action):
         if not _known_action(action):
+            self.bad_input = True
             self.out("not an action name or command: %s (help lists them)" % action)
             return
         handled = self.standin.press(action)
@@ -369,15 +379,43 @@ def _setup_path(module_root):
         sys.path.insert(1, module_root)
 
 
+def _with_private_folders(args, argv):
+    """The runner again, in a mount namespace with a private folder over each fixed folder of
+    the host that the screen writes (the movie screens' settings folder): its exit status, or
+    None where no such namespace can be made (after one line on what cannot work)."""
+    from standin import private_paths, runner_screens
+    folders = runner_screens.fixed_folders(args.screen)
+    if not folders or os.environ.get(private_paths.INSIDE):
+        return None
+    status, why = private_paths.run_private([sys.executable, os.path.join(REPO, "standin", "run.py")] + argv,
+                                            [folder for folder, _ in folders])
+    if status is None:
+        for folder, feature in folders:
+            where = ("this machine's own %s is used" % folder if os.path.isdir(folder)
+                     else "%s cannot work: this machine has no %s" % (feature, folder))
+            print("%s (no private folder over it: %s)" % (where, why), file=sys.stderr)
+    return status
+
+
 def main(argv=None):
+    argv = sys.argv[1:] if argv is None else list(argv)
     args = parse_options(argv)
     module_root = os.path.abspath(args.module_root)
     _setup_path(module_root)
-    from standin import runner_screens
+    from standin import private_paths, runner_screens
     runner_screens.BUILT_ROOT[0] = module_root
     if args.screens:
         print(runner_screens.listing())
         return 0
+    status = _with_private_folders(args, argv)
+    if status is not None:
+        return status
+    with private_paths.removed_if_made(runner_screens.PICTURES_FOLDER):
+        return _run(args)
+
+
+def _run(args):
+    from standin import runner_screens
     runner = Runner(args)
     try:
         try:
@@ -394,7 +432,9 @@ def main(argv=None):
     except KeyboardInterrupt:
         print("-- interrupted", file=sys.stderr)
         return 130
-    return 0
+    # Bad input on the command line ends in exit status 2, as at the start; the lines after it
+    # still ran. Typed lines only get their one line.
+    return 2 if args.lines and runner.bad_input else 0
 
 
 if __name__ == "__main__":

@@ -88,6 +88,20 @@ SCREENS = {
 }
 
 
+# The host's fixed folders that a module's screens write, each with what needs it: the runner
+# lays a private folder over them (standin.private_paths) so that the machine's own stay as
+# they are.
+FIXED_FOLDERS = {IMDB: [("/etc/enigma2", "favourites (\"Add to Fav\" and the favourites list)")]}
+# The folder the movie screens make and remove themselves for their pictures; one that a run
+# made is removed when the runner ends.
+PICTURES_FOLDER = "/tmp/zelimdb"
+
+
+def fixed_folders(name):
+    """[(folder, feature)] of the screen `name` ("module:class")."""
+    return FIXED_FOLDERS.get(name.partition(":")[0], [])
+
+
 # The built modules, and the root the runner looks for them in (set by the runner).
 BUILT = {FM, IMDB, "Plugins.Extensions.DovrikZEL.gt.core",
          "Plugins.Extensions.SubtitleFramework.seekers.ZELseeker.service"}

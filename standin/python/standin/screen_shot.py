@@ -29,6 +29,10 @@ TITLE_BAR_HEIGHT = 40
 TEXT_COLOUR = (255, 255, 255)
 SELECTION_COLOUR = (42, 90, 154)
 SLIDER_COLOUR = (15, 95, 165)
+FOLDER_COLOUR = (230, 190, 80)
+# The width of a file list's icon column: the name of a row begins after it (where the file
+# manager lays its scrolling name over a long one).
+FILE_ICON_COLUMN = 75
 
 NAMED_COLOURS = {
     "black": (0, 0, 0), "white": (255, 255, 255), "red": (255, 0, 0), "green": (0, 255, 0),
@@ -192,58 +196,54 @@ def paint_text(canvas, box, text, size, colour, halign="left", valign="top", wra
 # ---------------------------------------------------------------------------------------------
 
 
-def _row_text(entry):
-    if isinstance(entry, (tuple, list)):
-        if len(entry) > 1 and hasattr(entry[1], "getText"):   # a settings row: caption and value
-            return "%s  %s" % (entry[0], entry[1].getText())
-        return "" if not entry else str(entry[0])
-    return str(entry)
-
-
 def list_rows(component):
-    """(rows, cursor index) of a list component, or None for a component that is no list."""
+    """(rows, cursor index, folder marks) of a list component, or None for a component that is no
+    list; the marks are None but for a file list, where each row says whether it is a folder."""
     from Components.EpgList import EPGList
     from Components.MenuList import MenuList
+    from standin.screen_text import folder_row, row_text
     rows = getattr(component, "standin_rows", None)
     if rows is not None:
-        return [str(r) for r in rows()], component.getSelectionIndex()
+        entries = getattr(component, "list", None) or []
+        marks = [folder_row(e) for e in entries] if any(folder_row(e) for e in entries) else None
+        return [str(r) for r in rows()], component.getSelectionIndex(), marks
     if isinstance(component, MenuList):
-        return [_row_text(e) for e in component.l.getList()], component.getSelectionIndex()
+        return [row_text(e) for e in component.l.getList()], component.getSelectionIndex(), None
     if isinstance(component, EPGList):
-        return [e.getEventName() for e in component.events], component.index
+        return [e.getEventName() for e in component.events], component.index, None
     return None
 
 
-def _template(screen, source_name):
-    """(text index, item height, font size) of a <widget source=.. render="Listbox"> template."""
-    index, height, size = 0, 25, 20
-    element = getattr(screen, "skin_element", None)
-    if element is None:
-        return index, height, size
-    for w in element.iter("widget"):
-        if w.get("source") != source_name:
-            continue
-        text = "".join(c.text or "" for c in w.iter("convert"))
-        m = re.search(r"text\s*=\s*(\d+)", text)
-        index = int(m.group(1)) if m else index
-        m = re.search(r"[\"']itemHeight[\"']\s*:\s*(\d+)", text)
-        height = int(m.group(1)) if m else int(w.get("itemHeight", height))
-        m = re.search(r"gFont\(\s*[\"'][^\"']*[\"']\s*,\s*(\d+)\s*\)", text)
-        size = int(m.group(1)) if m else size
-        break
-    return index, height, size
+def paint_icon(canvas, box, folder):
+    """A file list's row icon: a folder's tab and body, or a sheet for any other row."""
+    x, y, w, h = box
+    draw = ImageDraw.Draw(canvas)
+    side = max(8, min(w, h) * 2 // 5)
+    left, top = x + (w - side) // 2, y + (h - side) // 2
+    if folder:
+        draw.rectangle((left, top, left + side // 2, top + side // 5), fill=FOLDER_COLOUR)
+        draw.rectangle((left, top + side // 6, left + side, top + side), fill=FOLDER_COLOUR)
+    else:
+        draw.rectangle((left + side // 6, top, left + side - side // 6, top + side), outline=TEXT_COLOUR, width=2)
 
 
-def paint_rows(canvas, box, rows, cursor, item_height, size, colour, selection=True):
+def paint_rows(canvas, box, rows, cursor, item_height, size, colour, selection=True, folders=None):
+    """The page of rows holding the cursor, the selected row on the selection colour. With
+    `folders` (a file list), each row begins with its icon in a column of its own, and the name
+    follows it, as a receiver's file list draws it."""
     x, y, w, h = box
     item_height = max(1, item_height)
     page = max(1, h // item_height)
     first = (cursor // page) * page if cursor >= 0 else 0
+    indent = FILE_ICON_COLUMN if folders is not None else 10
     for i, row in enumerate(rows[first:first + page]):
         top = y + i * item_height
         if selection and first + i == cursor:
             ImageDraw.Draw(canvas).rectangle((x, top, x + w - 1, top + item_height - 1), fill=SELECTION_COLOUR)
-        paint_text(canvas, (x + 10, top, max(0, w - 20), item_height), row, size, colour, valign="center", wrap=False)
+        if folders is not None and first + i < len(folders):
+            paint_icon(canvas, (x, top, FILE_ICON_COLUMN, item_height), folders[first + i])
+        paint_text(canvas, (x + indent, top, max(0, w - indent - 10), item_height), row, size, colour,
+                   valign="center", wrap=False)
 
 
 def paint_picture(canvas, box, pixmap):
@@ -289,17 +289,17 @@ def paint_widget(canvas, screen, component, instance, origin):
 
     if isinstance(component, skin.SourceRenderer) and component.render == "Listbox":
         source = component.source
-        index, item_height, font_size = _template(screen, _source_name(screen, source))
+        index, _, font_size = component.row_template()
         rows = [str(e[index]) if isinstance(e, (tuple, list)) and len(e) > index else str(e) for e in source.list]
-        paint_rows(canvas, box, rows, source.index, item_height, font_size, colour)
+        paint_rows(canvas, box, rows, source.index, instance.item_height, font_size, colour)
         return
     rows = list_rows(component) if component is not None else None
     if rows is not None or isinstance(instance, eListbox):
-        rows, cursor = rows or ([], 0)
+        rows, cursor, folders = rows or ([], 0, None)
         item_height = getattr(instance, "item_height", 25)
         font_size = _font_size(instance, attrs, max(12, min(30, item_height - 12)))
         paint_rows(canvas, box, rows, cursor, item_height, font_size, colour,
-                   getattr(instance, "selection_enabled", 1))
+                   getattr(instance, "selection_enabled", 1), folders)
         return
     if isinstance(component, ScrollLabel):
         paint_text(canvas, box, component.visible_text(), instance.font_size, colour, halign, valign, wrap)
@@ -317,13 +317,6 @@ def paint_widget(canvas, screen, component, instance, origin):
         draw.rectangle(rect, outline=SLIDER_COLOUR, width=2)
         if share:
             draw.rectangle((rect[0], rect[1], rect[0] + int((box[2] - 1) * share), rect[3]), fill=SLIDER_COLOUR)
-
-
-def _source_name(screen, source):
-    for name, value in screen.items():
-        if value is source:
-            return name
-    return None
 
 
 def widgets(screen):

@@ -29,11 +29,29 @@ def _place(instance):
     return (p.y(), p.x())
 
 
+def setting_row(entry):
+    """(caption, value text) of a settings list's row, or None for another row."""
+    if isinstance(entry, (tuple, list)) and len(entry) > 1 and isinstance(entry[0], str) \
+            and hasattr(entry[1], "getText"):
+        return entry[0], str(entry[1].getText())
+    return None
+
+
+def folder_row(entry):
+    """Whether a file list's row ([(path or name, is folder), shown text, ...]) is a folder."""
+    return isinstance(entry, (tuple, list)) and len(entry) > 1 and isinstance(entry[0], tuple) \
+        and len(entry[0]) > 1 and entry[0][1] is True
+
+
 def row_text(entry):
-    """The text of one list entry: a string, a tuple whose first item is shown, or a
-    multi-content entry whose text parts are joined."""
+    """The text of one list entry: a string (without its line end), a settings row's caption and
+    value, a tuple whose first item is shown, or a multi-content entry whose text parts are
+    joined."""
     if isinstance(entry, str):
-        return entry
+        return entry[:-1] if entry.endswith("\n") else entry
+    setting = setting_row(entry)
+    if setting is not None:
+        return "%s  %s" % setting
     if isinstance(entry, (tuple, list)) and entry:
         first = entry[0]
         if isinstance(first, str):
@@ -57,16 +75,24 @@ def _page(count, index, page_size):
     return first, min(count, first + page_size)
 
 
-def _list_lines(rows, index, instance, cursor=True):
+def _row_texts(rows):
+    """The rows' texts; a settings list's values in one column after the longest caption."""
+    settings = [setting_row(r) for r in rows]
+    width = max([len(c) for c, _ in filter(None, settings)] or [0])
+    return ["%-*s  %s" % (width, *setting) if setting else row_text(row) for row, setting in zip(rows, settings)]
+
+
+def _list_lines(rows, index, instance, cursor=True, texts=None):
     """The visible page of a list, one line a row, the cursor row marked."""
     page_size = instance.page_size() if hasattr(instance, "page_size") else len(rows)
     first, last = _page(len(rows), index, max(1, page_size))
+    texts = _row_texts(rows) if texts is None else texts
     lines = []
     if not rows:
         lines.append("    (empty)")
     for i in range(first, last):
         mark = CURSOR if cursor and i == index else NO_CURSOR
-        lines.append("    " + mark + row_text(rows[i]).replace("\n", " "))
+        lines.append("    " + mark + texts[i].replace("\n", " "))
     if (first, last) != (0, len(rows)):
         lines.append("    (rows %d-%d of %d)" % (first + 1, last, len(rows)))
     return lines
@@ -83,7 +109,10 @@ def _component_lines(name, comp):
         names = [e.getEventName() if e is not None else "" for e in comp.events]
         return _list_lines(names, comp.getCurrentIndex(), instance, instance.selection_enabled)
     if rows is not None:
-        return _list_lines(rows(), comp.getSelectionIndex(), instance, instance.selection_enabled)
+        # A folder of a file list ends in "/", as a folder's icon sets it apart on a receiver.
+        names = [str(name) + ("/" if folder_row(entry) and name != ".." else "")
+                 for name, entry in zip(rows(), getattr(comp, "list", None) or [])] or rows()
+        return _list_lines(names, comp.getSelectionIndex(), instance, instance.selection_enabled, names)
     if isinstance(comp, MenuList):
         return _list_lines(comp.list or [], comp.getSelectionIndex(), instance, instance.selection_enabled)
     if isinstance(comp, ScrollLabel):
@@ -122,8 +151,29 @@ def _source_lines(source, renderers):
     return _text_lines(source.getText() if hasattr(source, "getText") else None)
 
 
+def _frame(instance):
+    """Whether a widget is a selection frame: transparent with a background colour (drawn as an
+    outline round what it marks) and no text of its own."""
+    attrs = getattr(instance, "skin_attributes", {})
+    return attrs.get("transparent") in ("1", "true") and "backgroundColor" in attrs and \
+        not (callable(getattr(instance, "text", None)) and instance.text())
+
+
+def _rect(instance):
+    p, size = instance.getAbsolutePosition(), instance.size()
+    return p.x(), p.y(), size.width(), size.height()
+
+
+def _framed(instance, frames):
+    """Whether the widget's middle lies inside one of the frames (x, y, w, h)."""
+    x, y, w, h = _rect(instance)
+    cx, cy = x + w / 2, y + h / 2
+    return any(fx <= cx < fx + fw and fy <= cy < fy + fh for fx, fy, fw, fh in frames)
+
+
 def widgets(screen):
-    """[(name, lines)] of a screen's shown widgets that show something, in screen order."""
+    """[(name, lines)] of a screen's shown widgets that show something, in screen order. The
+    active one of several lists is marked, and what a selection frame surrounds."""
     from Components.GUIComponent import GUIComponent
     import skin
     by_source = {}
@@ -131,6 +181,8 @@ def widgets(screen):
         if isinstance(r, skin.SourceRenderer):
             by_source.setdefault(id(r.source), []).append(r)
     active = getattr(screen, "ACTIVE_LIST", None)
+    frames = [_rect(c.instance) for c in screen.values()
+              if isinstance(c, GUIComponent) and _shown(c.instance) and _frame(c.instance)]
     found = []
     for name, comp in screen.items():
         if name in ("Title", "ScreenPath"):
@@ -149,6 +201,8 @@ def widgets(screen):
         if lines is None:
             continue
         label = name + (" (active)" if comp is active and active is not None else "")
+        if isinstance(comp, GUIComponent) and frames and _framed(comp.instance, frames):
+            label += " (selected)"
         found.append((place, label, lines))
     found.sort(key=lambda f: f[0])
     return [(label, lines) for _, label, lines in found]

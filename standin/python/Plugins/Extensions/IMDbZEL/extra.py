@@ -1,14 +1,15 @@
 """Stand-in of the plug-in's extra-information screen module: `ZELimdbExtraInfo.opened` lists
 the values of every opening after the session (positional, then keywords), newest last."""
-from Screens.Screen import Screen
+from standin.sibling_screen import SiblingStandIn
 
 
-class ZELimdbExtraInfo(Screen):
-    skin = '<screen name="ZELimdbExtraInfo" position="center,center" size="1280,720"/>'
+class ZELimdbExtraInfo(SiblingStandIn):
+    skin = SiblingStandIn.layout("ZELimdbExtraInfo", "Extra Info")
+    what = "movie plug-in's extra-information"
     opened = []
 
     def __init__(self, session, *args, **kwargs):
-        Screen.__init__(self, session)
+        SiblingStandIn.__init__(self, session, list(args) + ["%s=%r" % kv for kv in kwargs.items()])
         self.args = args
         self.kwargs = kwargs
         ZELimdbExtraInfo.opened.append((args, kwargs))

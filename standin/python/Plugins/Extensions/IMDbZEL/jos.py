@@ -1,13 +1,14 @@
 """Stand-in of the plug-in's similar-titles screen module: `ZELimdbJos.opened` lists the three
 values of every opening, newest last."""
-from Screens.Screen import Screen
+from standin.sibling_screen import SiblingStandIn
 
 
-class ZELimdbJos(Screen):
-    skin = '<screen name="ZELimdbJos" position="center,center" size="1280,720"/>'
+class ZELimdbJos(SiblingStandIn):
+    skin = SiblingStandIn.layout("ZELimdbJos", "Similar")
+    what = "movie plug-in's similar-titles"
     opened = []
 
     def __init__(self, session, tmbdID, mTitle, mType):
-        Screen.__init__(self, session)
         self.handed = (tmbdID, mTitle, mType)   # not "values": a screen is a dict
+        SiblingStandIn.__init__(self, session, self.handed)
         ZELimdbJos.opened.append(self.handed)
