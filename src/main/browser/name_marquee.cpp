@@ -81,9 +81,18 @@ py::Ref sleep_animate(py::Call& c) {
     py::Ref timer = c.global("eTimer")();
     self.set_attr("anim_timer", timer);
     py::Ref step = self.attr("animate_text");
-    // Hosts whose timers have no timeout signal take the step as a callback.
-    if (!hostkit::ignore_errors([&] { self.set_attr("anim_timer_conn", timer.attr("timeout").call("connect", step)); }))
-        timer.attr("callback").call("append", step);
+    // Hosts whose timers have no timeout signal take the step as a callback. The hosts of this
+    // family have none, so its absence (an AttributeError, as getattr's default takes it) is
+    // told without an exception thrown through C++; any other failure of the connection
+    // counts the same.
+    bool connected = false;
+    hostkit::ignore_errors([&] {
+        py::Ref connect = timer.attr("timeout").attr_or("connect", py::Ref());
+        if (!connect) return;
+        self.set_attr("anim_timer_conn", connect(step));
+        connected = true;
+    });
+    if (!connected) timer.attr("callback").call("append", step);
     const long long ms = static_cast<long long>(c[1].as_double() * 1000.0);
     timer.call("start", ms, true);
     return py::None();
