@@ -64,11 +64,11 @@ void write_captions(const py::Call& c, const DetailsScreen& screen) {
     for (const auto& [label, caption] : kCaptions) screen.set_text(label, tr(c, caption));
 }
 
-void show_poster(const py::Call& c, const DetailsScreen& screen) {
+void show_poster(const py::Call& c, const TimeBudget& budget, const DetailsScreen& screen) {
     py::Ref picture;
     py::Ref cover = c.global(film::kCover);
     const bool fetched = cover != "N/A" && hostkit::ignore_errors([&] {
-        download_picture(c, cover, py::str(kPosterFile));
+        download_picture(c, budget, cover, py::str(kPosterFile));
         scale_picture(c, py::str(kPosterFile), 557, 832);
         picture = load_picture(c, kPosterFile, false);
     });
@@ -78,23 +78,23 @@ void show_poster(const py::Call& c, const DetailsScreen& screen) {
 
 // The title's film-database id and, for a series without a director, its creator. Any
 // failure ends this part quietly, keeping what was written before it.
-void find_film_database_id(const py::Call& c, const DetailsScreen& screen) {
+void find_film_database_id(const py::Call& c, const TimeBudget& budget, const DetailsScreen& screen) {
     hostkit::ignore_errors([&] {
         py::Ref type = c.global(film::kType), key = c.global("apiTMDB"), imdb_id = c.global(film::kImdbId);
         py::Ref text = py::builtin("str");
         if (type == "movie") {
-            py::Ref film = tmdb_request(c, join({py::str("movie/"), imdb_id, py::str("/videos?api_key="), key}));
+            py::Ref film = tmdb_request(c, budget, join({py::str("movie/"), imdb_id, py::str("/videos?api_key="), key}));
             c.set_global(film::kTmdbId, text(film.item("id")));
         } else if (type == "series") {
             py::Ref known = py::from_import(c.globals(), "movie", {"TMDbID"}, 1)[0];
             if (!known.truthy()) {
-                py::Ref found = tmdb_request(c, join({py::str("find/"), imdb_id, py::str("?api_key="), key,
+                py::Ref found = tmdb_request(c, budget, join({py::str("find/"), imdb_id, py::str("?api_key="), key,
                                                       py::str("&external_source=imdb_id")}));
                 c.set_global(film::kTmdbId, text(found.item("tv_results").item(0).item("id")));
             } else {
                 c.set_global(film::kTmdbId, known);
             }
-            py::Ref series = tmdb_request(c, py::str("tv/") + c.global(film::kTmdbId) +
+            py::Ref series = tmdb_request(c, budget, py::str("tv/") + c.global(film::kTmdbId) +
                                                  join({py::str("?api_key="), key, py::str("&append_to_response=videos")}));
             if (c.global(film::kDirector) == "N/A") {
                 c.set_global(film::kDirector, series.item("created_by").item(0).item("name"));
@@ -113,44 +113,44 @@ void start_trailer_search(const py::Call& c, const DetailsScreen& screen) {
 }
 
 // One person: the search by name, the first result's picture and, last, its id.
-void find_person(const py::Call& c, const DetailsScreen& screen, int k) {
+void find_person(const py::Call& c, const TimeBudget& budget, const DetailsScreen& screen, int k) {
     py::Ref name = k < kPeople ? screen.screen().item(numbered(film::kActors, k)).call("getText")
                                : c.global(film::kDirector);
     py::Ref query = c.global("urllib").attr("parse").call("quote", name, py::kw("safe", ""));
-    py::Ref answer = tmdb_request(c, join({py::str("search/person?api_key="), c.global("apiTMDB"), py::str("&query="), query}),
+    py::Ref answer = tmdb_request(c, budget, join({py::str("search/person?api_key="), c.global("apiTMDB"), py::str("&query="), query}),
                                   ErrorStatus::decoded);
     py::Ref first = answer.item("results").item(0);
     py::Ref file = py::str("/tmp/zelimdb/" + numbered("glumac", k) + "_slika.jpg");
-    download_picture(c, tmdb_picture_url(c, "/t/p/w185", first.item("profile_path")), file);
+    download_picture(c, budget, tmdb_picture_url(c, "/t/p/w185", first.item("profile_path")), file);
     screen.screen().call("resizePic", file, 225, 320);
     screen.set_picture(numbered("mActorsPic", k), load_picture(c, file.as_text().c_str(), false));
     screen.set_person_id(k, first.item("id"));
 }
 
-void show_people(const py::Call& c, const DetailsScreen& screen) {
+void show_people(const py::Call& c, const TimeBudget& budget, const DetailsScreen& screen) {
     const bool no_cast = c.global(film::kActors).contains(py::str("N/A"));
     for (int k = 1; k <= kPeople; ++k) {
-        if (no_cast || !hostkit::ignore_errors([&] { find_person(c, screen, k); }))
+        if (no_cast || !hostkit::ignore_errors([&] { find_person(c, budget, screen, k); }))
             screen.set_picture_file(numbered("mActorsPic", k), kNoPersonPicture);
     }
 }
 
-void show_backdrop(const py::Call& c, const DetailsScreen& screen) {
+void show_backdrop(const py::Call& c, const TimeBudget& budget, const DetailsScreen& screen) {
     hostkit::ignore_errors([&] {
         py::Ref type = c.global(film::kType), key = c.global("apiTMDB");
         py::Ref path;
         if (type == "movie") {
-            path = tmdb_request(c, join({py::str("movie/"), c.global(film::kImdbId), py::str("?api_key="), key}))
+            path = tmdb_request(c, budget, join({py::str("movie/"), c.global(film::kImdbId), py::str("?api_key="), key}))
                        .item("backdrop_path");
         } else if (type == "series") {
-            path = tmdb_request(c, py::str("tv/") + c.global(film::kTmdbId) + join({py::str("/images?api_key="), key}))
+            path = tmdb_request(c, budget, py::str("tv/") + c.global(film::kTmdbId) + join({py::str("/images?api_key="), key}))
                        .item("backdrops")
                        .item(0)
                        .item("file_path");
         } else {
             return;
         }
-        download_picture(c, tmdb_picture_url(c, "/t/p/w1280", path), py::str(kBackdropFile));
+        download_picture(c, budget, tmdb_picture_url(c, "/t/p/w1280", path), py::str(kBackdropFile));
         screen.screen().call("resizePic", kBackdropFile, 1920, 1080);
         screen.set_picture("mBackdrop", load_picture(c, kBackdropFile, false));
     });
@@ -160,6 +160,8 @@ void show_backdrop(const py::Call& c, const DetailsScreen& screen) {
 
 py::Ref layoutFinished(py::Call& c) {
     const DetailsScreen screen(c[0]);
+    // The loading's requests share one time budget, counted from here.
+    const TimeBudget budget(c);
     c.set_global(film::kTmdbId, py::str(""));
     screen.keep_film(c);
     c.global("obrisiTMP")();
@@ -167,12 +169,12 @@ py::Ref layoutFinished(py::Call& c) {
     write_texts(c, screen);
     write_names(c, screen);
     write_captions(c, screen);
-    show_poster(c, screen);
-    find_film_database_id(c, screen);
+    show_poster(c, budget, screen);
+    find_film_database_id(c, budget, screen);
     screen.set_tmdb_id(c.global(film::kTmdbId));
     start_trailer_search(c, screen);
-    show_people(c, screen);
-    show_backdrop(c, screen);
+    show_people(c, budget, screen);
+    show_backdrop(c, budget, screen);
     return py::None();
 }
 

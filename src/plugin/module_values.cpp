@@ -82,6 +82,11 @@ void make_module_values(const py::Ref& g) {
         .attr("TMDB_MAX_BYTES", py::integer(4 * 1024 * 1024))
         .attr("DOWNLOAD_DEADLINE", py::integer(60))
         .attr("PICTURE_MAX_BYTES", py::integer(16 * 1024 * 1024));
+    // The largest picture in pixels that is decoded (a 2000 x 3000 poster has 6 M; the title
+    // search's posters are originals and may be far larger): above it a picture is refused
+    // before decoding. And the time budget in seconds of one loading of the details screen, or
+    // of one step of the person screen, shared by all of its requests.
+    m.attr("PICTURE_MAX_PIXELS", py::integer(40 * 1000 * 1000)).attr("LOADING_BUDGET", py::integer(20));
     m.attr(film::kTmdbId, py::str(""));
 
     m.attr("filename", py::str(kVersionFile));

@@ -16,9 +16,10 @@ py::Ref counted(const py::Call& c, const char* heading, const py::Ref& rows) {
 }
 
 // The person's film-database answer at "person/<id>/<what>" + the key; the screen keeps it.
+// One step of the screen, so it has a time budget of its own.
 py::Ref fetch(const py::Call& c, const PersonScreen& screen, const char* what) {
     py::Ref answer =
-        tmdb_request(c, join({py::str("person/"), screen.person_id(), py::str(what), c.global("apiTMDB")}));
+        tmdb_request(c, TimeBudget(c), join({py::str("person/"), screen.person_id(), py::str(what), c.global("apiTMDB")}));
     screen.set_record(answer);
     return answer;
 }

@@ -28,8 +28,9 @@ void show_photo(const py::Call& c, const PersonScreen& screen, const char* file)
 // The picture of the picture server's `path` downloaded into `file` and shown. The download
 // lands in place only when complete, so a failed one leaves the file and the photo area as
 // they were.
-void fetch_photo(const py::Call& c, const PersonScreen& screen, const py::Ref& path, const char* file) {
-    download_picture(c, tmdb_picture_url(c, kPictureSize, path), py::str(file));
+void fetch_photo(const py::Call& c, const TimeBudget& budget, const PersonScreen& screen, const py::Ref& path,
+                 const char* file) {
+    download_picture(c, budget, tmdb_picture_url(c, kPictureSize, path), py::str(file));
     show_photo(c, screen, file);
 }
 
@@ -83,7 +84,7 @@ py::Ref selectionChanged(py::Call& c) {
     hostkit::ignore_errors([&] {
         py::Ref current = screen.list_widget(kPictureList).call("getCurrent");
         if (current.is_none()) return;
-        fetch_photo(c, screen, py::builtin("str")(current), kChosenFile);
+        fetch_photo(c, TimeBudget(c), screen, py::builtin("str")(current), kChosenFile);
     });
     return py::None();
 }
@@ -127,11 +128,12 @@ py::Ref LayoutFinished(py::Call& c) {
     screen.set_text("aGreen", tr(c, "Filmography"));
     screen.set_text("aYellow", tr(c, "Images"));
 
+    const TimeBudget budget(c);
     const bool photo = hostkit::ignore_errors([&] {
         py::Ref path = join({py::str("person/"), screen.person_id(), py::str("?api_key="), c.global("apiTMDB"),
                              py::str("&language=en-US")});
-        screen.set_record(tmdb_request(c, path));
-        fetch_photo(c, screen, screen.record().item("profile_path"), kPhotoFile);
+        screen.set_record(tmdb_request(c, budget, path));
+        fetch_photo(c, budget, screen, screen.record().item("profile_path"), kPhotoFile);
     });
     if (!photo) screen.photo().call("setPixmapFromFile", kNoCoverPicture);
 

@@ -1,63 +1,23 @@
 // Module functions not tied to one screen: the temporary picture folder, text extraction, the
 // parallel picture download and the picture list row.
+#include "film_database.h"
 #include "imdb.h"
+#include "picture_folder.h"
 
 namespace imdb {
 namespace {
 
-const char* const kTempDir = "/tmp/zelimdb";
-constexpr long kTempDirMode = 0700;  // the pictures are the user's alone
 const char* const kBlankPicture = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/blank.png";
-
-// True when the name holds a folder of our own; its permissions are then narrowed to the owner.
-// The folder is opened without following a link at the name, so what is checked and changed is
-// the folder itself.
-bool keep_own_folder(const py::Ref& os) {
-    py::Ref fd;
-    try {
-        fd = os.call("open", kTempDir, os.attr("O_RDONLY").as_long() | os.attr("O_DIRECTORY").as_long() |
-                                           os.attr("O_NOFOLLOW").as_long());
-    } catch (const py::Error& e) {
-        if (!e.matches(py::exc::OSError)) throw;
-        return false;  // missing, a link, or no folder
-    }
-    auto close_fd = py::on_scope_exit([&] { os.call("close", fd); });
-    py::Ref st = os.call("fstat", fd);
-    if (st.attr("st_uid").as_long() != os.call("geteuid").as_long()) return false;
-    if ((st.attr("st_mode").as_long() & 0777) != kTempDirMode) os.call("fchmod", fd, kTempDirMode);
-    return true;
-}
-
-// Removes whatever is at the name without following it: a folder with everything in it (links
-// inside are removed, not followed), anything else by unlinking the name itself.
-void remove_name(const py::Ref& os, const py::Ref& shutil) {
-    py::Ref st;
-    try {
-        st = os.call("lstat", kTempDir);
-    } catch (const py::Error& e) {
-        if (!e.matches(py::exc::FileNotFoundError)) throw;
-        return;
-    }
-    if (py::import("stat").call("S_ISDIR", st.attr("st_mode")).truthy())
-        shutil.call("rmtree", kTempDir);
-    else
-        os.call("unlink", kTempDir);
-}
 
 // The folder is shared ground in /tmp: anything at its name but a folder of our own (a link,
 // a file, a folder of another user with pictures of its own) is removed and the folder made
-// anew, readable by its owner only. Operating-system errors are ignored, as for a folder that
-// exists already.
+// anew, readable by its owner only. When no such folder can be had, one console line says why;
+// the pictures then fail as failed downloads do (picture_folder.h).
 py::Ref createTempdir(py::Call& c) {
-    py::Ref os = c.global("os");
-    try {
-        if (!keep_own_folder(os)) {
-            remove_name(os, c.global("shutil"));
-            os.call("makedirs", kTempDir, kTempDirMode);
-        }
-    } catch (const py::Error& e) {
-        if (!e.matches(py::exc::OSError)) throw;
-    }
+    const std::string why = pictures::make_own_folder(c.global("os"), c.global("shutil"));
+    if (!why.empty())
+        console({py::str(" - no picture folder of our own at "), py::str(pictures::kFolder), py::str(": "),
+                 py::str(why)});
     return py::None();
 }
 
@@ -65,8 +25,9 @@ py::Ref createTempdir(py::Call& c) {
 // (the next createTempdir replaces it), a file is left alone.
 py::Ref obrisiTMP(py::Call& c) {
     py::Ref os = c.global("os");
-    if (os.attr("path").call("isdir", kTempDir).truthy() && !os.attr("path").call("islink", kTempDir).truthy())
-        c.global("shutil").call("rmtree", kTempDir);
+    const char* folder = pictures::kFolder;
+    if (os.attr("path").call("isdir", folder).truthy() && !os.attr("path").call("islink", folder).truthy())
+        c.global("shutil").call("rmtree", folder);
     return py::None();
 }
 
@@ -98,47 +59,14 @@ py::Ref find_between(py::Call& c) {
     return between;
 }
 
-// Downloads one (path, address) entry unless something exists at the path already; the body
-// is streamed to the file. A download that fails midway leaves no partial file behind, so a
-// later call fetches it again.
+// Downloads one (path, address) entry unless something exists at the path already, bounded as
+// the screens' picture downloads are (film_database.h): the body goes to a temporary file
+// beside the path, renamed into place only when complete, so a broken download is never taken
+// for a finished picture later. An answer other than 200 leaves no file; a failure raises.
 py::Ref fetch_url(py::Call& c) {
     auto [path, url] = py::unpack<2>(c[0]);
-    py::Ref os = c.global("os");
-    if (os.attr("path").call("exists", path).truthy()) return path;
-
-    py::Ref answer = c.global("requests").call("get", url, py::kw("stream", true),
-                                               py::kw("timeout", c.global("DOWNLOAD_TIMEOUT")));
-    if (answer.attr("status_code").as_long() == 200) {
-        // The picture is written to a temporary file beside it and renamed into place only when
-        // it is complete, so a broken download is never taken for a finished picture later.
-        // It is created afresh (never through something already there) with the permissions
-        // an ordinary creation gives a file.
-        py::Ref partial = join({os.call("fspath", path), py::str("."), os.call("urandom", 6).call("hex"), py::str(".part")});
-        py::Ref f = py::builtin("open")(partial, "xb");
-        // On any failure the partial file goes again; the error that stopped the download is the
-        // one the caller gets.
-        auto remove_partial = py::on_scope_exit([&] { os.call("remove", partial); });
-        long long written = 0;
-        py::closing(f, [&](const py::Ref& file) {
-            for (const py::Ref& data : answer) {
-                written += data.len();
-                file.call("write", data);
-            }
-        });
-        // A connection that ends early is not always reported by the HTTP client: compare with
-        // the announced length when the body was sent as it is stored.
-        py::Ref response_headers = answer.attr("headers");
-        py::Ref announced = response_headers.call("get", "content-length");
-        if (!announced.is_none() && response_headers.call("get", "content-encoding").is_none()) {
-            long long expected = py::builtin("int")(announced).as_long();
-            if (written != expected)
-                py::raise(c.global("requests").attr("exceptions").attr("ConnectionError"),
-                          "incomplete download of " + url.str() + ": " + std::to_string(written) + " of " +
-                              std::to_string(expected) + " bytes");
-        }
-        os.call("replace", partial, path);
-        remove_partial.dismiss();
-    }
+    if (c.global("os").attr("path").call("exists", path).truthy()) return path;
+    download_if_found(c, url, path);
     return path;
 }
 
@@ -183,8 +111,8 @@ void define_utilities_first(const py::Ref& g) {
 
 void define_utilities_second(const py::Ref& g) {
     py::ModuleBuilder(g)
-        // Time limit of one picture download, in seconds (a server that never answers would
-        // otherwise hold its worker and the caller for good).
+        // Time limit of each wait of one picture download, in seconds (a server that never
+        // answers would otherwise hold its worker and the caller for good).
         .attr("DOWNLOAD_TIMEOUT", py::integer(30))
         .def("skini_slike", "list", skini_slike)
         .def("fetch_url", "entry", fetch_url)

@@ -173,6 +173,8 @@ scenario_poster_missing = poster_case(lambda s: s.pics.server.url("/missing.jpg"
 scenario_poster_local_file = poster_case(lambda s: "file:///usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/"
                                          "skin/images/nocover.jpg")
 scenario_poster_endless = poster_case(endless_poster, PICTURE_MAX_BYTES=2 * 1024 * 1024)
+scenario_poster_over_the_pixel_limit = poster_case(lambda s: s.pics.add("/big.png", (1200, 1200), "RGB", "PNG"),
+                                                   PICTURE_MAX_PIXELS=1000 * 1000)
 scenario_poster_transparent = poster_case(lambda s: s.pics.add("/t.png", (300, 450), "RGBA", "PNG"))
 
 
@@ -192,6 +194,34 @@ def scenario_no_backdrop_and_old_files(s):
     for name in ("cover.jpg", "backdrop_slika.jpg"):
         open("/tmp/zelimdb/" + name, "wb").write(open(NO_POSTER, "rb").read())
     return s.observe(s.open())
+
+
+def scenario_pictures_over_the_pixel_limit(s):
+    """People's pictures of 300 x 450, 185 x 278, 185 x 278, 100 x 150 and 400 x 600 pixels and a
+    2000 x 1000 backdrop against a limit of 100,000 pixels."""
+    film(s)
+    s.plugin.PICTURE_MAX_PIXELS = 100 * 1000
+    return s.observe(s.open())
+
+
+def trickling_film_database(s):
+    """Every request of the film database and the picture server answered a byte every 0.3 s,
+    each wait shorter than the time-out, so that only the deadlines end them."""
+    from support.loopback import ScriptedServer, answer_head, trickle
+    server = ScriptedServer(trickle(b"x" * 1000, 0.3, start=answer_head(Content_Length=1000)))
+    s.plugin.reqTMDB = server.url("/3/")
+    s.plugin.TMDB_PICTURES = server.url("")
+    return server
+
+
+def scenario_the_loading_has_one_budget(s):
+    server = trickling_film_database(s)
+    s.plugin.LOADING_BUDGET = 3
+    try:
+        screen, took = timed_open(s, mCover=server.url("/poster.jpg"))
+        return dict(s.observe(screen), took=took, asked=server.requests)
+    finally:
+        server.close()
 
 
 def scenario_backdrop_cut_off(s):
@@ -340,7 +370,7 @@ def test_person_roads(seen):
 
 
 @pytest.mark.parametrize("case", ["poster_cut_off", "poster_not_a_picture", "poster_missing", "poster_local_file",
-                                  "poster_endless"])
+                                  "poster_endless", "poster_over_the_pixel_limit"])
 def test_a_failed_poster_shows_the_cached_fallback(seen, case):
     r = ok(seen, case)
     assert r["pictures"]["mCover"] == [picture(NO_POSTER, True, 120, 180)]
@@ -365,6 +395,31 @@ def test_no_poster_and_no_backdrop_never_show_old_files(seen):
     assert r["pictures"]["mBackdrop"] == []
     assert "cover.jpg" not in r["folder"] and "backdrop_slika.jpg" not in r["folder"]
     assert r["picture_requests"][0].startswith("/t/p/w185/")  # "N/A": no poster download
+
+
+def test_pictures_over_the_pixel_limit_take_their_fallbacks(seen):
+    r = ok(seen, "pictures_over_the_pixel_limit")
+    pics = r["pictures"]
+    for k in (1, 5):
+        assert [p["path"] for p in pics["mActorsPic%d" % k]] == [NO_PERSON]
+    for k in (2, 3, 4):
+        assert pics["mActorsPic%d" % k][-1] == picture("/tmp/zelimdb/glumac%d_slika.jpg" % k, False, 225, 320)
+    assert pics["mBackdrop"] == []
+    # Refused as downloads: nothing of them reaches the folder, but the person is found.
+    assert sorted(r["folder"]) == ["glumac2_slika.jpg", "glumac3_slika.jpg", "glumac4_slika.jpg"]
+    assert r["ids"] == {"2": 102, "3": 103, "4": 104}
+
+
+def test_the_loading_ends_within_its_time_budget(seen):
+    """Against a trickling server each request would take its whole deadline (4 s in the
+    scenes, 8 of them): the loading as a whole ends with its budget of 3 s, the requests after
+    it are never made, and every part shows its fallback."""
+    r = ok(seen, "the_loading_has_one_budget")
+    assert 2.5 < r["took"] < 4.5
+    assert r["asked"] <= 2
+    assert r["pictures"]["mCover"] == [picture(NO_POSTER, True, 120, 180)]
+    assert all([p["path"] for p in r["pictures"]["mActorsPic%d" % k]] == [NO_PERSON] for k in range(1, 6))
+    assert r["pictures"]["mBackdrop"] == [] and r["tmbdID"] == "" and r["ids"] == {}
 
 
 def test_a_cut_off_backdrop_leaves_no_file(seen):
@@ -397,6 +452,45 @@ def test_resize_pic_never_fails(imdb, tmp_path, content):
     imdb.ZELimdbMoiveInfo.resizePic(None, str(path), 225, 320)
     imdb.ZELimdbMoiveInfo.resizePic(None, str(path), "wide", None)
     assert (path.read_bytes() if content is not None else not path.exists()) == (content if content is not None else True)
+
+
+PEAK_MEMORY = """
+import resource, sys, json
+import standin
+standin.reset()
+import Plugins.Extensions.IMDbZEL.plugin as p
+from PIL import Image
+out = {}
+for path in sys.argv[1:]:
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    p.ZELimdbMoiveInfo.resizePic(None, path, 557, 832)
+    grew = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before
+    with Image.open(path) as im:
+        out[path] = [grew // 1024, list(im.size)]
+print("PEAK " + json.dumps(out))
+"""
+
+
+def test_resize_pic_refuses_a_bomb_and_decodes_a_large_jpeg_reduced(run_fresh, tmp_path):
+    """Peak memory of the picture scaling: a 420 KB PNG declaring 12000 x 12000 pixels is
+    refused before it is decoded (it would take some 580 MB), a 2000 x 3000 poster is decoded
+    at half its size (some 27 MB in full)."""
+    import json
+    from PIL import Image
+    from support.film_database import png_bomb
+    bomb, poster = tmp_path / "bomb.png", tmp_path / "poster.jpg"
+    bomb.write_bytes(png_bomb((12000, 12000)))
+    Image.effect_noise((2000, 3000), 64).convert("RGB").save(poster, quality=90)
+    # The files are made here: the child's own peak before the scaling stays low.
+    code = "import sys; sys.argv[1:] = %r\n" % [str(bomb), str(poster)] + PEAK_MEMORY
+    proc = run_fresh(code)
+    assert proc.returncode == 0, proc.stderr
+    [line] = [l for l in proc.stdout.splitlines() if l.startswith("PEAK ")]
+    peaks = json.loads(line[len("PEAK "):])
+    bomb_mb, bomb_size = peaks[str(bomb)]
+    poster_mb, poster_size = peaks[str(poster)]
+    assert bomb_size == [12000, 12000] and bomb_mb < 50  # left as it was, never decoded
+    assert poster_size == [557, 832] and poster_mb < 15
 
 
 def test_the_loading_prints_nothing(seen):

@@ -203,6 +203,30 @@ def scenario_dialogs_do_not_pile_up(s):
     return {"counts": counts}
 
 
+def scenario_a_closed_screen_is_released(s):
+    """Everything of a closed details screen goes once the host lets go of it. The stand-in
+    keeps every dialog it made (its record for the tests' overlay reads): dropped here, as the
+    host keeps none."""
+    import gc
+    import weakref
+    s.db.movies["tt0000001"] = {"id": 603, "backdrop_path": "/bd.jpg"}
+    s.pics.add("/t/p/w1280/bd.jpg", (400, 200))
+    s.pics.add("/t/p/w185/p.jpg", (60, 90))
+    s.db.people["Ann One"] = {"id": 101, "profile_path": "/p.jpg"}
+    s.trailers.TRAILERS["tt0000001"] = "http://trailers/nt.mp4"
+    screen = s.open()
+    s.settle(screen)
+    kept = {"screen": weakref.ref(screen), "popup": weakref.ref(screen.cacheDialog),
+            "trailer search": weakref.ref(screen.t)}
+    screen.t.join(5)
+    screen.close()
+    s.host.run_pending()
+    del screen
+    s.host.session._standin_dialogs.clear()
+    gc.collect()
+    return {"alive": sorted(name for name, ref in kept.items() if ref() is not None)}
+
+
 # ---------------------------------------------------------------------------------- checks
 
 ok = checked_result
@@ -289,6 +313,12 @@ def test_the_screen_keeps_its_own_film(seen):
 
 def test_no_dialog_is_left_behind(seen):
     assert ok(seen, "dialogs_do_not_pile_up")["counts"] == [0, 0, 0]
+
+
+def test_a_closed_screen_keeps_nothing_of_its_own(seen):
+    # The growth of some 300 bytes per opening is the stand-in's record of every dialog made
+    # (the screen and its pop-up, emptied): without it nothing of a closed screen stays.
+    assert ok(seen, "a_closed_screen_is_released")["alive"] == []
 
 
 def test_the_screen_takes_its_values_by_name(imdb, host):

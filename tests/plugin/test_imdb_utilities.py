@@ -2,10 +2,13 @@
 picture list row."""
 import os
 import textwrap
+import time
 
 import pytest
 
-from support.loopback import LoopbackServer
+from support.loopback import LoopbackServer, answer_head, endless, scripted_servers, trickle
+
+scripted = pytest.fixture(scripted_servers, name="scripted")
 
 
 def test_findres_and_listfor(imdb):
@@ -135,6 +138,42 @@ def test_fetch_url_cut_off_download_leaves_no_picture(imdb, tmp_path):
     with pytest.raises(requests.exceptions.RequestException):
         imdb.fetch_url((str(target), server.url("/cover.jpg")))
     server.close()
+    assert list(tmp_path.iterdir()) == []
+
+
+@pytest.mark.parametrize("case", ["endless answer", "trickling answer", "over the pixel limit", "no web address"])
+def test_fetch_url_is_bounded_like_the_screens_downloads(imdb, tmp_path, scripted, monkeypatch, case):
+    """The bounds of the screens' picture downloads: size, the whole download's deadline,
+    pixels, http and https only. Whatever fails leaves no file, also none half written."""
+    import requests
+    monkeypatch.setattr(imdb, "PICTURE_MAX_BYTES", 1024 * 1024)
+    monkeypatch.setattr(imdb, "DOWNLOAD_TIMEOUT", 1)
+    monkeypatch.setattr(imdb, "DOWNLOAD_DEADLINE", 1.5)
+    server = None
+    if case == "endless answer":
+        url, error = scripted(endless(limit=64 * 1024 * 1024)).url("/e.jpg"), requests.exceptions.RequestException
+    elif case == "trickling answer":  # 8 s in all, each byte well within the time-out
+        url = scripted(trickle(b"x" * 40, 0.2, start=answer_head(Content_Length=40))).url("/t.jpg")
+        error = requests.exceptions.Timeout
+    elif case == "over the pixel limit":
+        from support.film_database import picture_bytes
+        monkeypatch.setattr(imdb, "PICTURE_MAX_PIXELS", 1000 * 1000)
+        server = LoopbackServer()
+        server.routes["/big.png"] = (200, {"Content-Type": "image/png"}, picture_bytes((1200, 1200), "RGB", "PNG"))
+        url, error = server.url("/big.png"), ValueError
+    else:
+        url, error = "file:///etc/hostname", ValueError
+    target = tmp_path / "p.jpg"
+    start = time.monotonic()
+    try:
+        with pytest.raises(error):
+            imdb.fetch_url((str(target), url))
+        with pytest.raises(error):
+            imdb.skini_slike([(str(target), url)])
+    finally:
+        if server:
+            server.close()
+    assert time.monotonic() - start < 8
     assert list(tmp_path.iterdir()) == []
 
 

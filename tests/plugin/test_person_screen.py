@@ -112,6 +112,34 @@ def scenario_photo_download_fails(s):
     return dict(observe(s, second), same_file=file_bytes(PHOTO) == before, folder=sorted(os.listdir("/tmp/zelimdb")))
 
 
+def scenario_photo_over_the_pixel_limit(s):
+    s.db.persons["508"] = RECORD
+    s.pics.add("/t/p/h632/ann.jpg", (1200, 1200), "RGB", "PNG")
+    s.plugin.PICTURE_MAX_PIXELS = 1000 * 1000
+    s.plugin.obrisiTMP()
+    return dict(observe(s, open_person(s, 508)), folder=sorted(os.listdir("/tmp/zelimdb")))
+
+
+def scenario_each_step_has_its_own_budget(s):
+    """Every answer trickles a byte every 0.3 s: the layout step and then the filmography's
+    step each end with a budget of 1.5 s of their own."""
+    from support.loopback import ScriptedServer, answer_head, trickle
+    server = ScriptedServer(trickle(b"x" * 1000, 0.3, start=answer_head(Content_Length=1000)))
+    s.plugin.reqTMDB = server.url("/3/")
+    s.plugin.LOADING_BUDGET = 1.5
+    try:
+        start = time.monotonic()
+        screen = open_person(s, 509)
+        layout = time.monotonic() - start
+        s.host.press("green")
+        start = time.monotonic()
+        s.host.advance(0.05)
+        filmography = time.monotonic() - start
+        return dict(observe(s, screen), layout=layout, filmography=filmography, asked=server.requests)
+    finally:
+        server.close()
+
+
 def scenario_no_picture_folder(s):
     s.db.persons["507"] = RECORD
     s.pics.add("/t/p/h632/ann.jpg", (421, 632))
@@ -276,6 +304,21 @@ def test_a_failed_photo_download_leaves_the_earlier_file(seen):
     assert [p["path"] for p in r["photos"]] == [NO_PHOTO]
     assert r["texts"]["aName"] == "Ann One\n"
     assert r["same_file"] and r["folder"] == ["personinfo.jpg"]
+
+
+def test_a_photo_over_the_pixel_limit_is_refused_undecoded(seen):
+    r = ok(seen, "photo_over_the_pixel_limit")
+    assert [p["path"] for p in r["photos"]] == [NO_PHOTO]
+    assert r["texts"]["aName"] == "Ann One\n" and r["folder"] == []
+
+
+def test_each_step_of_the_screen_ends_within_its_budget(seen):
+    # Each request alone would take its deadline of 4 s; the second step gets a budget of its
+    # own, not what the first left.
+    r = ok(seen, "each_step_has_its_own_budget")
+    assert 1.2 < r["layout"] < 3 and 1.2 < r["filmography"] < 3
+    assert r["asked"] == 2
+    assert [p["path"] for p in r["photos"]] == [NO_PHOTO] and r["texts"]["aExtra"] == "Filmography"
 
 
 def test_without_the_picture_folder_the_fallback_is_shown(seen):

@@ -16,11 +16,17 @@ gets no results. `seen` lists every request's path and query as it came, `url` i
 address ending in "/3/".
 
 PictureServer serves pictures under any path: add(path, size, mode, fmt) makes one; cut(path)
-promises more than it sends."""
+promises more than it sends; bomb(path, size) serves png_bomb(size).
+
+png_bomb(size) is a small PNG that declares a large RGB picture (all black, compressed a
+thousandfold): a decompression bomb, made row by row without ever holding the picture."""
+import functools
 import io
 import json
 import re
+import struct
 import time
+import zlib
 
 from support.loopback import LoopbackServer
 
@@ -38,6 +44,20 @@ def picture_bytes(size=(300, 450), mode="RGB", fmt="JPEG"):
     out = io.BytesIO()
     im.save(out, fmt)
     return out.getvalue()
+
+
+@functools.lru_cache(maxsize=None)
+def png_bomb(size=(12000, 12000)):
+    width, height = size
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    packer = zlib.compressobj(9)
+    row = b"\0" * (1 + 3 * width)  # filter byte, then the pixels
+    data = b"".join(packer.compress(row) for _ in range(height)) + packer.flush()
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", data) + chunk(b"IEND", b"")
 
 
 def slow(answer, seconds):
@@ -109,6 +129,10 @@ class PictureServer:
     def add(self, path, size=(300, 450), mode="RGB", fmt="JPEG"):
         ctype = "image/png" if fmt == "PNG" else "image/jpeg"
         self.server.routes[path] = (200, {"Content-Type": ctype}, picture_bytes(size, mode, fmt))
+        return self.server.url(path)
+
+    def bomb(self, path, size=(12000, 12000)):
+        self.server.routes[path] = (200, {"Content-Type": "image/png"}, png_bomb(size))
         return self.server.url(path)
 
     def cut(self, path):
