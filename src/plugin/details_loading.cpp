@@ -5,6 +5,7 @@
 // backdrop are guarded blocks; an error anywhere else ends the loading and goes to the host.
 #include "details_screen.h"
 #include "film_database.h"
+#include "picture_folder.h"
 
 #include <string>
 
@@ -164,7 +165,15 @@ py::Ref layoutFinished(py::Call& c) {
     const TimeBudget budget(c);
     c.set_global(film::kTmdbId, py::str(""));
     screen.keep_film(c);
-    c.global("obrisiTMP")();
+    // A folder that cannot be emptied (another user's, or one with a mount in it) does not end
+    // the loading: the folder's own check then fails the pictures, which take their fallbacks.
+    try {
+        c.global("obrisiTMP")();
+    } catch (const py::Error& e) {
+        if (!e.matches(py::exc::OSError)) throw;
+        console({py::str(" - the picture folder "), py::str(pictures::kFolder), py::str(" could not be emptied: "),
+                 hostkit::error_text(e)});
+    }
     c.global("createTempdir")();
     write_texts(c, screen);
     write_names(c, screen);

@@ -125,6 +125,20 @@ def scenario_a_second_user_races_the_openings(s):
     return {"openings": openings}
 
 
+def scenario_a_folder_that_cannot_be_emptied(s):
+    """A mount inside the folder: removing it fails (EBUSY), as for another user's folder."""
+    import subprocess
+    cover = film_with_pictures(s)
+    fresh_victim()
+    os.makedirs(TEMP + "/held", exist_ok=True)
+    subprocess.run(["mount", "--bind", VICTIM, TEMP + "/held"], check=True)
+    try:
+        screen = s.open(mCover=cover)
+        return dict(s.observe(screen), title=screen["mTitle"].getText())
+    finally:
+        subprocess.run(["umount", TEMP + "/held"], check=True)
+
+
 # ---------------------------------------------------------------------------------- checks
 
 def test_a_link_planted_once_gives_way_to_a_folder_of_our_own(seen):
@@ -155,3 +169,12 @@ def test_a_racing_second_user_never_gets_a_picture_into_roots_folder(seen):
     assert {o["poster"] for o in openings} <= {TEMP + "/cover.jpg", NO_POSTER}
     lines = [l for l in r["printed"] if "no picture folder of our own" in l]
     assert len(lines) == sum(o["poster"] == NO_POSTER for o in openings)
+
+
+def test_a_folder_that_cannot_be_emptied_leaves_the_loading_going(seen):
+    r = checked_result(seen, "a_folder_that_cannot_be_emptied")
+    assert "Night Train" in r["title"]
+    assert any(l.startswith("IMDbZEL - the picture folder /tmp/zelimdb could not be emptied: ")
+               for l in r["printed"])
+    # Every picture shows: from a folder of our own, or its fallback.
+    assert r["pictures"]["mCover"][-1]["path"] in (TEMP + "/cover.jpg", NO_POSTER)
