@@ -3,7 +3,7 @@
 //
 // The rule that makes it safe: a module imported already is taken from sys.modules without the
 // import machinery only while __import__ of the code's builtins is the interpreter's own and the
-// module's own import has finished (its spec is not initialising); then the statement would
+// module's own import has finished (its __spec__ is not initialising); then the statement would
 // find the very same module and run no code. In every other case (a replaced __import__, a
 // module still being imported, a missing name that may be a submodule) the statement's own way
 // is taken: the replacement is called as the statement calls it, or the machinery runs.

@@ -138,10 +138,10 @@ def test_a_failing_class_statement_fails_the_import_once(run_fresh, module):
         print(json.dumps({"first": first, "left_in_sys_modules": left, "tried": tried,
                           "again": made[len(tried):], "has_failing": hasattr(m, FAILING)}))
     """)
-    spec = MODULES[module]
-    assert got["first"] == "no " + spec["failing_class"]
+    expected = MODULES[module]
+    assert got["first"] == "no " + expected["failing_class"]
     assert not got["left_in_sys_modules"]
-    assert got["tried"][-1] == spec["failing_class"]
+    assert got["tried"][-1] == expected["failing_class"]
     # The second import runs every class statement again, the failing one included.
     assert got["again"][:len(got["tried"])] == got["tried"] and got["has_failing"]
 
