@@ -1,6 +1,6 @@
 """One measured program of the benchmark: sets a scenario up, warms it up, then does its step.
 
-    child.py <scenario> <ours|peer|plain> <warm-up steps> <steps> <argument>
+    child.py <scenario> <ours|peer|plain> <warm-up steps> <steps> <argument> [each=<processor>]
 
 The driver (run.py) runs it with and without the steps, back to back, under callgrind or by the
 clock, and takes the difference: the cost of the steps alone. Both runs do the same set-up and
@@ -8,12 +8,13 @@ warm-up steps, so what a first step does once (lazy imports, caches filled, the 
 specialising its bytecode) is counted in neither. Then the objects made so far are frozen out
 of the garbage collector: a full collection of the stand-in's heap, which falls in one run and
 not in the other, would swamp the steps; collections of what the steps make still count.
-It prints SECONDS= (the steps' wall time) and PEAK_KB= (the process's peak resident size)."""
+It prints SECONDS= (the steps' wall time; with "each", run on that processor alone, also
+STEP_SECONDS=, every step's) and ADDED_PEAK_KB= (how far the resident size rose above what it
+was when the steps began: the peak is reset to the current size at that point)."""
 import gc
 import importlib
 import os
 import pathlib
-import resource
 import subprocess
 import sys
 import threading
@@ -61,7 +62,8 @@ def text(impl, path):
             del viewer.list[:]
             viewer.openFile(name)
         else:
-            kept[:] = [peers.load_text(name)]
+            del kept[:]
+            kept.append(peers.load_text(name))
     return Scenario(lambda: load(path), lambda: load(path + ".small"))
 
 
@@ -214,24 +216,58 @@ def import_dependencies(impl, name):
     return Scenario(lambda: None)
 
 
+def memory_kib(field):
+    """A size of this process from /proc/self/status (VmRSS, VmHWM), in KiB."""
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise SystemExit("no %s in /proc/self/status" % field)
+
+
+def reset_peak():
+    """Sets the peak resident size to the current one (Linux 4.0 and later); returns it."""
+    with open("/proc/self/clear_refs", "w") as clear:
+        clear.write("5")
+    return memory_kib("VmRSS")
+
+
 SCENARIOS = {"text": text, "keys": keys, "marquee": marquee, "import": imports, "deps": import_dependencies,
              "folder size": folder_size, "title search": title_search}
 
-if __name__ == "__main__":
-    scenario, impl, warm_ups, steps, argument = (sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]),
-                                                 sys.argv[5])
+
+def main(scenario, impl, warm_ups, steps, argument, processor=None):
+    each = processor is not None
+    if each:
+        # Timed by the clock: this program and what it starts (the title server, du) share one
+        # processor, so that wake-ups across processors do not scatter the steps' times.
+        os.sched_setaffinity(0, {processor})
     run = SCENARIOS[scenario](impl, argument)
     for _ in range(warm_ups):
         run.warm()
     gc.collect()
     gc.freeze()
+    resident_before = reset_peak()
+    times = []
     start = time.perf_counter()
-    for _ in range(steps):
-        run.step()
+    if each:
+        for _ in range(steps):
+            run.step()
+            times.append(time.perf_counter())
+    else:
+        for _ in range(steps):
+            run.step()
     took = time.perf_counter() - start
     run.check()
     print("SECONDS=%.9f" % took)
-    print("PEAK_KB=%d" % resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, flush=True)
+    if each:
+        print("STEP_SECONDS=" + ",".join("%.9f" % (b - a) for a, b in zip([start] + times, times)))
+    print("ADDED_PEAK_KB=%d" % (memory_kib("VmHWM") - resident_before), flush=True)
     # Out at once: the interpreter's own ending (modules torn down, exit handlers) costs a
     # different amount after the steps than without them.
     os._exit(0)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5],
+         int(sys.argv[6].split("=")[1]) if sys.argv[6:] else None)

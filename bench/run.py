@@ -19,13 +19,14 @@ import collections
 import concurrent.futures
 import os
 import pathlib
+import queue
 import shutil
 import sys
 import tempfile
 
 import inputs
 from interpreters import CHECKOUT, Interpreter, ReceiverRoot, problem_with_root
-from measure import ChildFailed, Measure
+from measure import ChildFailed, Measure, use_processor
 
 # A line: its label, its goal (see goal_text), what its figures are ("instructions", "seconds",
 # "memory" or "own", ours alone) and the function of a Measure (and whether callgrind counts)
@@ -34,7 +35,7 @@ Line = collections.namedtuple("Line", "label goal kind figures heavy")
 KEY_GOAL = {"3.11": 1.0, "3.13": 1.10}
 OTHER_GOAL = {"3.11": 1.05, "3.13": 1.05}
 IMPORT_GOAL = 1500000
-WALL_ROUNDS = 7
+WALL_ROUNDS = 11
 
 
 def compare(scenario, warm_ups, steps, argument, presses=1, peer="peer"):
@@ -51,8 +52,8 @@ def compare(scenario, warm_ups, steps, argument, presses=1, peer="peer"):
     return figures
 
 
-def wall(scenario, warm_ups, steps, argument, peer="peer"):
-    return lambda m, callgrind: m.seconds(scenario, ("ours", peer), warm_ups, steps, argument(m), WALL_ROUNDS)
+def wall(scenario, warm_ups, steps, argument, peer="peer", rounds=WALL_ROUNDS):
+    return lambda m, callgrind: m.seconds(scenario, ("ours", peer), warm_ups, steps, argument(m), rounds)
 
 
 def lines(work, small):
@@ -91,17 +92,21 @@ def lines(work, small):
                               compare("keys", 1, steps, arg, presses), n >= 10000))
     term = lambda m: "night"
     searches = (1, 3) if small else (2, 10)
-    for peer, what, goal in (("peer", "bounded in size and time as ours", OTHER_GOAL),
-                             ("plain", "against a plain request, bounded by the client's time-out alone", None)):
+    wall_steps, wall_rounds = (6, 3) if small else (20, WALL_ROUNDS)
+    # The peer bounded in size and time as ours (the module's web requests must be) is the
+    # goal; the plain request, bounded by the client's time-out alone, shows what the bounds cost.
+    for peer, what, goal in (("peer", "peer bounded as ours", OTHER_GOAL), ("plain", "peer without bounds", None)):
         label = "title search, 20 titles over loopback, %s" % what
         found.append(Line(label, goal, "instructions", compare("title search", *searches, term, peer=peer), False))
         found.append(Line(label + ", wall time", goal, "seconds",
-                          wall("title search", searches[0], 20, term, peer=peer), False))
-    size_folder = lambda m: m.path(folder(folder_sizes[-1]))
-    label = "folder size, %d entries, from the menu's choice to the result box" % folder_sizes[-1]
+                          wall("title search", searches[0], wall_steps, term, peer=peer, rounds=wall_rounds), False))
+    # A small folder: du's own time, the same for both, would hide the rest.
+    size_folder = lambda m: m.path(folder(100))
+    label = "folder size, 100 entries, from the menu's choice to the result box"
     found.append(Line(label, OTHER_GOAL, "instructions", compare("folder size", 1, 2 if small else 5, size_folder),
                       False))
-    found.append(Line(label + ", wall time", OTHER_GOAL, "seconds", wall("folder size", 1, 5, size_folder), False))
+    found.append(Line(label + ", wall time", OTHER_GOAL, "seconds",
+                      wall("folder size", 1, wall_steps // 2, size_folder, rounds=wall_rounds), False))
     for name in ("main", "plugin"):
         found.append(Line("import of %s, own cost" % name, IMPORT_GOAL, "own",
                           lambda m, c, n=name: (m.instructions("import", "ours", 0, 1, n) if c else
@@ -140,11 +145,49 @@ def write_bytecode(measures, work, text_sizes):
             f.result()
 
 
+def measure_lines(found, measures, callgrind, jobs):
+    """Measures every line on every interpreter and yields (line, {interpreter: figures},
+    failure text or None) in the lines' order. The wall-time lines of a callgrind run come
+    first, one program at a time while the machine is quiet; then the rest, `jobs` programs at
+    a time, the longest first. Programs timed by the clock at the same time each get a
+    processor of their own."""
+    results = collections.defaultdict(dict)
+    failures = {}
+
+    def measure(line, m):
+        try:
+            results[line.label][m.interpreter.name] = line.figures(m, callgrind)
+        except ChildFailed as e:
+            failures[line.label] = str(e)
+
+    alone = [line for line in found if callgrind and line.kind == "seconds"]
+    for line in alone:
+        for m in measures:
+            measure(line, m)
+    processors = queue.SimpleQueue()
+    for number in sorted(os.sched_getaffinity(0), reverse=True):
+        processors.put(number)
+
+    def take_processor():
+        try:
+            use_processor(processors.get_nowait())
+        except queue.Empty:
+            pass    # more jobs than processors: this one shares the first
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs), initializer=take_processor) as pool:
+        pending = {line.label: [pool.submit(measure, line, m) for m in measures]
+                   for line in sorted(found, key=lambda l: not l.heavy) if line not in alone}
+        for line in found:
+            for fut in pending.get(line.label, []):
+                fut.result()
+            yield line, results[line.label], failures.get(line.label)
+
+
 def figure(value, kind):
     if kind == "memory":
         return "{:,.0f} KiB".format(value)
     if kind == "seconds":
-        return "{:.3f} ms".format(value * 1000)
+        return "{:.3f} ms".format(value * 1000) if value >= 0.001 else "{:.2f} µs".format(value * 1e6)
     return "{:,.0f}".format(value)
 
 
@@ -221,35 +264,14 @@ def main():
         make_inputs(work, text_sizes, folder_sizes)
         write_bytecode(measures, work, text_sizes)
 
-        # Wall-time lines first, one program at a time, while the machine is quiet; then the
-        # rest, the longest first.
-        results = collections.defaultdict(dict)
-        failures = {}
-
-        def measure(line, m):
-            try:
-                results[line.label][m.interpreter.name] = line.figures(m, callgrind)
-            except ChildFailed as e:
-                failures[line.label] = str(e)
-        clock_first = callgrind
-        for line in found:
-            if clock_first and line.kind == "seconds":
-                for m in measures:
-                    measure(line, m)
-        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-            pending = {}
-            for line in sorted(found, key=lambda l: not l.heavy):
-                if clock_first and line.kind == "seconds":
-                    continue
-                pending[line.label] = [pool.submit(measure, line, m) for m in measures]
-            for line in found:
-                for fut in pending.get(line.label, []):
-                    fut.result()
-                if line.label in failures:
-                    print("%s: FAILED\n%s" % (line.label, failures[line.label]), flush=True)
-                else:
-                    print_line(line, results[line.label], names, callgrind)
-        return 1 if failures else 0
+        failed = False
+        for line, figures, failure in measure_lines(found, measures, callgrind, args.jobs):
+            if failure:
+                print("%s: FAILED\n%s" % (line.label, failure), flush=True)
+                failed = True
+            else:
+                print_line(line, figures, names, callgrind)
+        return 1 if failed else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -12,7 +12,7 @@ import re
 import sys
 
 LIMIT = 2.0
-FIGURE = r"(\d+(?:,\d{3})*(?:\.\d+)?)(?: ms| KiB)?"
+FIGURE = r"(\d+(?:,\d{3})*(?:\.\d+)?)(?: ms| µs| KiB)?"
 PART = re.compile(r"(\d+\.\d+) ours %s(?:, Python %s, ratio ([\d.]+)x)?" % (FIGURE, FIGURE))
 
 
