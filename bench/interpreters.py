@@ -95,4 +95,7 @@ def problem_with_root(root):
         return "%s holds no Python: make it with tools/receiver/test amd64" % root
     if os.geteuid() != 0:
         return "entering the root needs root (unshare and mount)"
+    module_root = os.environ.get("ZEL_MODULE_ROOT")
+    if module_root and CHECKOUT not in pathlib.Path(module_root).resolve().parents:
+        return "ZEL_MODULE_ROOT (%s) lies outside the checkout, which alone the root sees" % module_root
     return None

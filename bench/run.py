@@ -9,9 +9,9 @@ peer_title_search.py) on generated files and folders, and prints one line with b
 the ratio, for this machine's Python 3.11 and, with --receiver, for the receiver's Python 3.13 in
 that Debian trixie root (tools/receiver makes it; entering it needs root). With valgrind
 installed (in the root too) the figures are instruction counts from callgrind, each the
-difference of a run doing the steps and one only setting up, run back to back; where threads or
-waiting are involved a wall-time line follows. Otherwise, or with --clock, every figure is a
-median of wall-clock runs. --small uses small sizes only (a quick check that it still runs, as
+difference of a run doing the steps after its warm-up and one doing only the set-up and the
+warm-up, run back to back; where threads or waiting are involved a wall-time line follows.
+Otherwise, or with --clock, every figure is a median of wall-clock steps. --small uses small sizes only (a quick check that it still runs, as
 CI does). It reports figures and does not judge them: its exit status is not 0 only when a
 measured program failed."""
 import argparse
