@@ -35,7 +35,7 @@ Line = collections.namedtuple("Line", "label goal kind figures heavy")
 KEY_GOAL = {"3.11": 1.0, "3.13": 1.10}
 OTHER_GOAL = {"3.11": 1.05, "3.13": 1.05}
 IMPORT_GOAL = 1500000
-WALL_ROUNDS = 11
+WALL_ROUNDS = 21
 
 
 def compare(scenario, warm_ups, steps, argument, presses=1, peer="peer"):
@@ -92,7 +92,7 @@ def lines(work, small):
                               compare("keys", 1, steps, arg, presses), n >= 10000))
     term = lambda m: "night"
     searches = (1, 3) if small else (2, 10)
-    wall_steps, wall_rounds = (6, 3) if small else (20, WALL_ROUNDS)
+    wall_steps, wall_rounds = (6, 3) if small else (30, WALL_ROUNDS)
     # The peer bounded in size and time as ours (the module's web requests must be) is the
     # goal; the plain request, bounded by the client's time-out alone, shows what the bounds cost.
     for peer, what, goal in (("peer", "peer bounded as ours", OTHER_GOAL), ("plain", "peer without bounds", None)):
