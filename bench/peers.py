@@ -18,19 +18,6 @@ def load_text(path):
     return bom, lines
 
 
-def folder_size(path):
-    """The folder-size worker: du's size field as text."""
-    import subprocess
-    r = subprocess.run(["sh", "-c", "du -sh '%s'" % path.replace("'", "'\"'\"'")], capture_output=True)
-    fields = r.stdout.split()
-    if not fields:
-        return None
-    size = fields[0].decode("utf-8", "replace")
-    for unit in ("K", "M", "G", "T"):
-        size = size.replace(unit, " %sB" % unit)
-    return "The size is: " + size
-
-
 def browser_methods(main):
     """The browser's key handlers of ZELmain in plain Python, as a dict of name: function (a
     subclass made of them runs them against the same screen)."""
@@ -82,6 +69,34 @@ def browser_methods(main):
         self.animate_text(False)
         stop_marquee_timer(self)
         self.sleep_animate(0.8, name)
+
+    def sleep_animate(self, sec=1, text=""):
+        self.vrti = True
+        timer = main.eTimer()
+        self.anim_timer = timer
+        try:
+            self.anim_timer_conn = timer.timeout.connect(self.animate_text)
+        except Exception:
+            timer.callback.append(self.animate_text)
+        timer.start(int(sec * 1000), True)
+
+    def animate_text(self, vrti=False, text=""):
+        limit = 50 if self.SOURCELIST.canDescent() else 45
+        ring = self.anim_text_to_draw
+        if len(ring) - 9 <= limit:
+            return
+        widget = self["anim"].instance
+        widget.show()
+        if not self.vrti:
+            widget.hide()
+            return
+        index = self.anim_index
+        self["anim"].setText(ring[index:] + ring[:index])
+        index += 1
+        if index >= len(ring):
+            index = 0
+        self.anim_index = index
+        self.anim_timer.start(80, True)
 
     def show_pane_folder(self, side):
         folder = self["list_" + side].getCurrentDirectory()
@@ -145,7 +160,8 @@ def browser_methods(main):
         self.onFileAction()
 
     return {"keyLeft": keyLeft, "keyRight": keyRight, "keyUp": keyUp, "keyDown": keyDown, "pageUp": pageUp,
-            "pageDown": pageDown, "doRefresh": doRefresh, "ok": ok, "start_animate": start_animate}
+            "pageDown": pageDown, "doRefresh": doRefresh, "ok": ok, "start_animate": start_animate,
+            "sleep_animate": sleep_animate, "animate_text": animate_text}
 
 
 def peer_screen(main, screen):
@@ -158,50 +174,3 @@ def peer_screen(main, screen):
     return peer
 
 
-SEARCH_QUERY = "\n".join(" " * n + t for n, t in [
-    (0, "query SuggestSearch($q: String!) {"),
-    (14, "mainSearch(first: 20, options: {searchTerm: $q, type: TITLE}) {"),
-    (16, "edges {"), (18, "node {"), (20, "entity {"), (22, "... on Title {"),
-    (24, "id"), (24, "titleText { text }"), (24, "releaseYear { year }"),
-    (22, "}"), (20, "}"), (18, "}"), (16, "}"), (14, "}"), (12, "}"),
-])
-SEARCH_AGENT = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                "Chrome/120.0.0.0 Safari/537.36")
-
-
-def title_search(plugin, screen, term):
-    """The result screen's title search: the same POST, read within the same size and time
-    bounds, and the answer's titles as the same numbered rows in the same list."""
-    import requests
-    import time
-    origin = plugin.IMDB_ORIGIN
-    headers = {"accept": "application/graphql+json, application/json", "content-type": "application/json",
-               "user-agent": SEARCH_AGENT, "origin": origin, "referer": origin + "/",
-               "x-imdb-client-name": "imdb-web-next-localized"}
-    body = {"query": SEARCH_QUERY, "operationName": "SuggestSearch", "variables": {"q": term}}
-    seconds, limit = plugin.SEARCH_TIMEOUT, plugin.SEARCH_MAX_BYTES
-    deadline = time.monotonic() + seconds
-    with requests.post(plugin.IMDB_GRAPHQL_URL, headers=headers, json=body, timeout=(seconds, seconds),
-                       stream=True) as answer:
-        answer.raise_for_status()
-        content = b""
-        for chunk in answer.iter_content(65536):
-            content += chunk
-            if len(content) > limit or time.monotonic() > deadline:
-                raise IOError("answer too large or too slow")
-        import json
-        data = json.loads(content)
-    screen.imdbList = []
-    edges = data.get("data", {}).get("mainSearch", {}).get("edges", [])
-    for number, edge in enumerate(edges, 1):
-        entity = edge.get("node", {}).get("entity", {}) if isinstance(edge, dict) else None
-        if not entity or not isinstance(entity, dict):
-            continue
-        name = entity.get("titleText", {}).get("text", "Unknown")
-        ident = entity.get("id", "")
-        text = "%d.    %s" % (number, name)
-        release = entity.get("releaseYear")
-        if isinstance(release, dict) and release and release.get("year") is not None:
-            text += " (%s)" % release.get("year")
-        screen.imdbList.append((text, "", ident if isinstance(ident, str) else "", ""))
-    screen["imdbList"].setList(screen.imdbList)

@@ -1,194 +1,276 @@
 #!/usr/bin/env python3
 """The benchmark: the native modules against plain Python doing the same work, side by side.
 
-    /usr/bin/python3 bench/run.py [--small] [--clock] [--jobs N] [--only TEXT]
+    /usr/bin/python3 bench/run.py [--receiver ROOT] [--small] [--clock] [--jobs N] [--only TEXT]
 
 It builds nothing: it uses the installed modules of build/python (or ZEL_MODULE_ROOT). Each
-comparison runs ours and the plain-Python peer (bench/peers.py) on generated files and folders,
-and prints one line with both figures and the ratio. With valgrind installed the figures are
-instruction counts from callgrind (each the difference of a run doing the steps and one that
-only sets up); otherwise, or with --clock, medians of paired wall-clock runs. --small uses
-small sizes only (a quick check that it still runs, as CI does). It reports figures and does
-not judge them: its exit status is not 0 only when a measured program failed."""
+comparison runs ours and the plain-Python peer (bench/peers.py, peer_folder_size.py,
+peer_title_search.py) on generated files and folders, and prints one line with both figures and
+the ratio, for this machine's Python 3.11 and, with --receiver, for the receiver's Python 3.13 in
+that Debian trixie root (tools/receiver makes it; entering it needs root). With valgrind
+installed (in the root too) the figures are instruction counts from callgrind, each the
+difference of a run doing the steps after its warm-up and one doing only the set-up and the
+warm-up, run back to back; where threads or waiting are involved a wall-time line follows.
+Otherwise, or with --clock, every figure is a median of wall-clock steps. --small uses small sizes only (a quick check that it still runs, as
+CI does). It reports figures and does not judge them: its exit status is not 0 only when a
+measured program failed."""
 import argparse
+import collections
 import concurrent.futures
 import os
 import pathlib
-import re
+import queue
 import shutil
-import statistics
-import subprocess
 import sys
 import tempfile
 
-BENCH = pathlib.Path(__file__).resolve().parent
-CHILD = BENCH / "child.py"
-PYTHON = "/usr/bin/python3"
-KEYS = ["down", "page down", "pane switch", "OK into a folder", "refresh"]
-# Steps a repetition of each key makes (pane switch: right then left; OK: into the folder and back).
-KEY_PRESSES = {"pane switch": 2, "OK into a folder": 2}
+import inputs
+from interpreters import CHECKOUT, Interpreter, ReceiverRoot, problem_with_root
+from measure import ChildFailed, Measure, use_processor
+
+# A line: its label, its goal (see goal_text), what its figures are ("instructions", "seconds",
+# "memory" or "own", ours alone) and the function of a Measure (and whether callgrind counts)
+# that gives (ours, peer).
+Line = collections.namedtuple("Line", "label goal kind figures heavy")
+KEY_GOAL = {"3.11": 1.0, "3.13": 1.10}
+OTHER_GOAL = {"3.11": 1.05, "3.13": 1.05}
+IMPORT_GOAL = 1500000
+WALL_ROUNDS = 21
 
 
-class ChildFailed(Exception):
-    pass
+def compare(scenario, warm_ups, steps, argument, presses=1, peer="peer"):
+    """Figures of ours and a peer per key press (a step may be several presses): instructions
+    under callgrind, else medians of wall-clock runs."""
+    def figures(m, callgrind):
+        arg = argument(m)
+        if callgrind:
+            pair = (m.instructions(scenario, "ours", warm_ups, steps, arg),
+                    m.instructions(scenario, peer, warm_ups, steps, arg))
+        else:
+            pair = m.seconds(scenario, ("ours", peer), warm_ups, steps, arg, WALL_ROUNDS)
+        return tuple(v / presses for v in pair)
+    return figures
 
 
-def generate_text(path, mib):
-    line = "Line %07d: Šđčćž text of a viewer, with some words to make it longer than a few.\n"
-    target = int(mib * 1024 * 1024)
-    with open(path, "w", encoding="utf-8", newline="") as f:
-        written, i = 0, 0
-        while written < target:
-            piece = line % i
-            f.write(piece)
-            written += len(piece.encode("utf-8"))
-            i += 1
-    pathlib.Path(str(path) + ".small").write_text("one\ntwo\n", encoding="utf-8")
+def wall(scenario, warm_ups, steps, argument, peer="peer", rounds=WALL_ROUNDS):
+    return lambda m, callgrind: m.seconds(scenario, ("ours", peer), warm_ups, steps, argument(m), rounds)
 
 
-def generate_folder(path, entries):
-    path.mkdir()
-    for i in range(entries):
-        (path / ("file_%05d.txt" % i)).write_bytes(b"x")
-    sub = path / "sub"
-    sub.mkdir()
-    for i in range(3):
-        (sub / ("inner_%d.txt" % i)).write_bytes(b"y")
+def lines(work, small):
+    text_sizes = [0.25] if small else [1, 5, 20]
+    folder_sizes = [100] if small else [100, 10000]
+    key_steps = (3, 10) if small else (20, 200)     # (warm-up steps, measured steps)
+    text_path = lambda mib: work / ("text-%s.txt" % mib)
+    folder = lambda n, long_names=False: work / ("folder-%d%s" % (n, "-long" if long_names else ""))
+    found = []
+    for mib in text_sizes:
+        found.append(Line("text viewer load, %s MiB" % mib, OTHER_GOAL, "instructions",
+                          compare("text", 1, 1, lambda m, p=text_path(mib): m.path(p)), mib >= 20))
+    for mib in text_sizes:
+        found.append(Line("text viewer peak memory, %s MiB" % mib, "memory", "memory",
+                          lambda m, c, p=text_path(mib): tuple(m.peak("text", impl, 1, m.path(p))
+                                                               for impl in ("ours", "peer")), False))
+    # Cursor keys and the pane switch, on short names and on names that scroll in the marquee;
+    # the pane switch lands on a file row, not on the parent row.
+    for key, presses in (("down", 1), ("page down", 1), ("pane switch", 2)):
+        for n in folder_sizes:
+            for long_names in (False, True):
+                label = "browser key %s, %d entries%s" % (key, n, ", scrolling names" if long_names else "")
+                arg = lambda m, k=key, f=folder(n, long_names): "%s:%s" % (k, m.path(f))
+                warm_ups, steps = key_steps
+                found.append(Line(label, KEY_GOAL, "instructions",
+                                  compare("keys", warm_ups, steps // presses, arg, presses), n >= 10000))
+    found.append(Line("name marquee, one step of a scrolling name", OTHER_GOAL, "instructions",
+                      compare("marquee", key_steps[0], 2 * key_steps[1], lambda m: m.path(folder(folder_sizes[0], True))),
+                      False))
+    # Keys that read folders again: their step costs a thousand cursor moves, so few are enough.
+    for key, presses in (("OK into a folder", 2), ("refresh", 1)):
+        for n in folder_sizes:
+            arg = lambda m, k=key, f=folder(n): "%s:%s" % (k, m.path(f))
+            steps = 3 if small or n >= 10000 else 20
+            found.append(Line("browser key %s, %d entries" % (key, n), OTHER_GOAL, "instructions",
+                              compare("keys", 1, steps, arg, presses), n >= 10000))
+    term = lambda m: "night"
+    searches = (1, 3) if small else (2, 10)
+    wall_steps, wall_rounds = (6, 3) if small else (30, WALL_ROUNDS)
+    # The peer bounded in size and time as ours (the module's web requests must be) is the
+    # goal; the plain request, bounded by the client's time-out alone, shows what the bounds cost.
+    for peer, what, goal in (("peer", "peer bounded as ours", OTHER_GOAL), ("plain", "peer without bounds", None)):
+        label = "title search, 20 titles over loopback, %s" % what
+        found.append(Line(label, goal, "instructions", compare("title search", *searches, term, peer=peer), False))
+        found.append(Line(label + ", wall time", goal, "seconds",
+                          wall("title search", searches[0], wall_steps, term, peer=peer, rounds=wall_rounds), False))
+    # A small folder: du's own time, the same for both, would hide the rest.
+    size_folder = lambda m: m.path(folder(100))
+    label = "folder size, 100 entries, from the menu's choice to the result box"
+    found.append(Line(label, OTHER_GOAL, "instructions", compare("folder size", 1, 2 if small else 5, size_folder),
+                      False))
+    found.append(Line(label + ", wall time", OTHER_GOAL, "seconds",
+                      wall("folder size", 1, wall_steps // 2, size_folder, rounds=wall_rounds), False))
+    for name in ("main", "plugin"):
+        found.append(Line("import of %s, own cost" % name, IMPORT_GOAL, "own",
+                          lambda m, c, n=name: (m.instructions("import", "ours", 0, 1, n) if c else
+                                                m.seconds("import", ("ours",), 0, 1, n, WALL_ROUNDS)[0], None),
+                          False))
+    return found, text_sizes, folder_sizes
 
 
-class Runner:
-    def __init__(self, work, callgrind):
-        self.work = work
-        self.callgrind = callgrind
-        self.env = dict(os.environ, PYTHONHASHSEED="0", BENCH_WORK=str(work),
-                        BENCH_DEPS_main=str(work / "deps-main"), BENCH_DEPS_plugin=str(work / "deps-plugin"))
-
-    def child(self, scenario, impl, reps, argument, under_valgrind):
-        cmd = [PYTHON, str(CHILD), scenario, impl, str(reps), argument]
-        if under_valgrind:
-            cmd = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + cmd
-        r = subprocess.run(cmd, capture_output=True, text=True, env=self.env, cwd=str(self.work))
-        if r.returncode != 0:
-            raise ChildFailed("%s failed (exit status %d):\n%s" % (" ".join(cmd), r.returncode, r.stderr[-3000:]))
-        out = {"seconds": float(re.search(r"SECONDS=([\d.]+)", r.stdout).group(1))}
-        peak = re.search(r"PEAK_KB=(\d+)", r.stdout)
-        if peak:
-            out["peak"] = int(peak.group(1))
-        if under_valgrind:
-            out["instructions"] = int(re.search(r"Collected : (\d+)", r.stderr).group(1))
-        return out
-
-    def cost(self, scenario, impl, reps, argument):
-        """The cost of one step: instructions, or seconds."""
-        if self.callgrind:
-            full = self.child(scenario, impl, reps, argument, True)["instructions"]
-            base = self.child(scenario, impl, 0, argument, True)["instructions"]
-            return (full - base) / reps
-        return self.child(scenario, impl, reps, argument, False)["seconds"] / reps
-
-    def peak(self, scenario, impl, argument, rounds=3):
-        """The peak memory one step adds, in KiB: the median over `rounds` of the difference of
-        the peak resident size of a run doing it and one only setting up (never under valgrind)."""
-        added = []
-        for _ in range(rounds):
-            full = self.child(scenario, impl, 1, argument, False)["peak"]
-            base = self.child(scenario, impl, 0, argument, False)["peak"]
-            added.append(max(0, full - base))
-        return statistics.median(added)
-
-    def pair(self, scenario, reps, argument, rounds=5):
-        """(ours, peer): by callgrind once each, by the clock the medians of paired runs."""
-        if self.callgrind:
-            return self.cost(scenario, "ours", reps, argument), self.cost(scenario, "peer", reps, argument)
-        ours, peer = [], []
-        for _ in range(rounds):
-            ours.append(self.cost(scenario, "ours", reps, argument))
-            peer.append(self.cost(scenario, "peer", reps, argument))
-        return statistics.median(ours), statistics.median(peer)
+def make_inputs(work, text_sizes, folder_sizes):
+    for mib in text_sizes:
+        inputs.text_file(work / ("text-%s.txt" % mib), mib)
+    for n in folder_sizes:
+        inputs.folder(work / ("folder-%d" % n), n, False)
+        inputs.folder(work / ("folder-%d-long" % n), n, True)
 
 
-def figure(value, callgrind):
-    return "{:,.0f} instructions".format(value) if callgrind else "{:.3f} ms".format(value * 1000)
+def write_bytecode(measures, work, text_sizes):
+    """Each interpreter's compiled files, made by one run of every scenario before anything is
+    counted (and the lists of the modules that importing main and plugin brings in)."""
+    def first(m):
+        folder = m.path(work / "folder-100")
+        for name in ("main", "plugin"):
+            m.run("deps", "ours", 0, 0, name, write_bytecode=True)
+        runs = [("text", m.path(work / ("text-%s.txt" % text_sizes[0])), ("ours", "peer")),
+                ("keys", "down:" + folder, ("ours", "peer")),
+                ("marquee", m.path(work / "folder-100-long"), ("ours", "peer")),
+                ("folder size", folder, ("ours", "peer")),
+                ("title search", "night", ("ours", "peer", "plain"))]
+        for scenario, argument, impls in runs:
+            for impl in impls:
+                m.run(scenario, impl, 1, 1, argument, write_bytecode=True)
+        for name in ("main", "plugin"):
+            m.run("import", "ours", 0, 1, name, write_bytecode=True)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(measures)) as pool:
+        for f in [pool.submit(first, m) for m in measures]:
+            f.result()
+
+
+def measure_lines(found, measures, callgrind, jobs):
+    """Measures every line on every interpreter and yields (line, {interpreter: figures},
+    failure text or None) in the lines' order. The wall-time lines of a callgrind run come
+    first, one program at a time while the machine is quiet; then the rest, `jobs` programs at
+    a time, the longest first. Programs timed by the clock at the same time each get a
+    processor of their own."""
+    results = collections.defaultdict(dict)
+    failures = {}
+
+    def measure(line, m):
+        try:
+            results[line.label][m.interpreter.name] = line.figures(m, callgrind)
+        except ChildFailed as e:
+            failures[line.label] = str(e)
+
+    alone = [line for line in found if callgrind and line.kind == "seconds"]
+    for line in alone:
+        for m in measures:
+            measure(line, m)
+    processors = queue.SimpleQueue()
+    for number in sorted(os.sched_getaffinity(0), reverse=True):
+        processors.put(number)
+
+    def take_processor():
+        try:
+            use_processor(processors.get_nowait())
+        except queue.Empty:
+            pass    # more jobs than processors: this one shares the first
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs), initializer=take_processor) as pool:
+        pending = {line.label: [pool.submit(measure, line, m) for m in measures]
+                   for line in sorted(found, key=lambda l: not l.heavy) if line not in alone}
+        for line in found:
+            for fut in pending.get(line.label, []):
+                fut.result()
+            yield line, results[line.label], failures.get(line.label)
+
+
+def figure(value, kind):
+    if kind == "memory":
+        return "{:,.0f} KiB".format(value)
+    if kind == "seconds":
+        return "{:.3f} ms".format(value * 1000) if value >= 0.001 else "{:.2f} µs".format(value * 1e6)
+    return "{:,.0f}".format(value)
+
+
+def goal_text(line, names, callgrind):
+    unit = {"memory": "peak memory", "seconds": "wall time"}.get(line.kind, "instructions" if callgrind else
+                                                                  "wall time")
+    if line.goal is None:
+        return "(%s; no goal: it shows what the bounds cost)" % unit
+    if line.goal == "memory":
+        return "(%s; goal: no more than before, 1.0x)" % unit
+    if line.kind == "own":
+        return "(%s; goal <= {:,})".format(line.goal) % unit if callgrind else "(%s)" % unit
+    goals = sorted(set(line.goal[n] for n in names))
+    if len(goals) == 1:
+        return "(%s; goal <= %.2fx)" % (unit, goals[0])
+    return "(%s; goal %s)" % (unit, ", ".join("<= %.2fx on %s" % (line.goal[n], n) for n in names))
+
+
+def print_line(line, results, names, callgrind):
+    kind = line.kind if line.kind in ("memory", "seconds", "own") or callgrind else "seconds"
+    parts = []
+    for name in names:
+        ours, peer = results[name]
+        shown = figure(ours, "seconds" if kind == "own" and not callgrind else kind)
+        if peer is None:
+            parts.append("%s ours %s" % (name, shown))
+        else:
+            ratio = ours / peer if peer else float("inf")
+            parts.append("%s ours %s, Python %s, ratio %.2fx" % (name, shown, figure(peer, kind), ratio))
+    print("%s: %s %s" % (line.label, "; ".join(parts), goal_text(line, names, callgrind)), flush=True)
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--receiver", metavar="ROOT",
+                    help="also run every line in the Python 3.13 of this Debian trixie root (tools/receiver makes it)")
     ap.add_argument("--small", action="store_true", help="small sizes only (a quick run, as in CI)")
     ap.add_argument("--clock", action="store_true", help="wall-clock medians even where valgrind is installed")
     ap.add_argument("--only", metavar="TEXT", action="append", default=[],
                     help="only the lines whose label holds TEXT (may be given more than once)")
     ap.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1), help="measured programs at a time")
     args = ap.parse_args()
-    callgrind = not args.clock and shutil.which("valgrind") is not None
-    text_sizes = [0.25] if args.small else [1, 5, 20]
-    folder_sizes = [100] if args.small else [100, 10000]
-    key_reps = 5 if args.small else 40
+    if args.receiver and problem_with_root(args.receiver):
+        print("--receiver: %s" % problem_with_root(args.receiver), file=sys.stderr)
+        return 2
 
-    work = pathlib.Path(tempfile.mkdtemp(prefix="zel-bench-"))
+    # The run's folder lies in the checkout, which a root sees too, and always in the same place:
+    # the length of its path moves a few figures by a little.
+    scratch = CHECKOUT / "build-bench"
+    scratch.mkdir(exist_ok=True)
+    work = pathlib.Path(tempfile.mkdtemp(prefix="run-", dir=scratch))
     try:
-        runner = Runner(work, callgrind)
-        print("figures: %s; modules of %s" % ("callgrind instruction counts" if callgrind else
-                                              "medians of paired wall-clock runs",
-                                              os.environ.get("ZEL_MODULE_ROOT", BENCH.parent / "build" / "python")),
-              flush=True)
-        for mib in text_sizes:
-            generate_text(work / ("text-%s.txt" % mib), mib)
-        for n in folder_sizes:
-            generate_folder(work / ("folder-%d" % n), n)
-        for name in ("main", "plugin"):
-            runner.child("deps", "ours", 0, name, False)
+        interpreters = [Interpreter("3.11", work)]
+        if args.receiver:
+            interpreters.append(ReceiverRoot("3.13", work, args.receiver))
+        callgrind = not args.clock and all(i.has_valgrind() for i in interpreters)
+        if not args.clock and not callgrind and any(i.has_valgrind() for i in interpreters):
+            print("valgrind is missing in %s: install it there, or measure with --clock"
+                  % ", ".join(i.name for i in interpreters if not i.has_valgrind()), file=sys.stderr)
+            return 2
+        measures = [Measure(i) for i in interpreters]
+        names = [i.name for i in interpreters]
+        print("figures: %s; Python %s; modules of %s"
+              % ("callgrind instruction counts" if callgrind else "medians of wall-clock runs",
+                 " and ".join("%s (%s)" % (i.version(), "the receiver's, in %s" % i.root if isinstance(i, ReceiverRoot)
+                                            else "this machine's") for i in interpreters),
+                 os.environ.get("ZEL_MODULE_ROOT", CHECKOUT / "build" / "python")), flush=True)
 
-        jobs = []  # (label, goal text, function giving the line's figures)
-        for mib in text_sizes:
-            path = str(work / ("text-%s.txt" % mib))
-            jobs.append(("text viewer load, %s MiB" % mib, 1.1,
-                         lambda p=path: runner.pair("text", 1, p)))
-        for mib in text_sizes:
-            path = str(work / ("text-%s.txt" % mib))
-            jobs.append(("text viewer peak memory, %s MiB" % mib, "memory",
-                         lambda p=path: (runner.peak("text", "ours", p), runner.peak("text", "peer", p))))
-        for key in KEYS:
-            for n in folder_sizes:
-                argument = "%s:%s" % (key, work / ("folder-%d" % n))
-                presses = KEY_PRESSES.get(key, 1)
-                jobs.append(("browser key %s, %d entries" % (key, n), 1.0,
-                             lambda a=argument, k=presses: tuple(v / k for v in runner.pair("keys", key_reps, a))))
-        jobs.append(("title search, 20 titles over loopback", 1.1,
-                     lambda: runner.pair("title search", 3 if args.small else 10, "night")))
-        # The peer runs du and formats its answer but opens no result box, so this line can
-        # only show that ours costs no more than before the speed work (3.65x then).
-        jobs.append(("folder size, %d entries" % folder_sizes[-1],
-                     "no more than before: 3.65x in instructions at 10,000 entries",
-                     lambda: runner.pair("folder size", 3, str(work / ("folder-%d" % folder_sizes[-1])))))
-        for name in ("main", "plugin"):
-            jobs.append(("import of %s, own cost" % name, None,
-                         lambda n=name: (runner.cost("import", "ours", 1, n), None)))
-
+        found, text_sizes, folder_sizes = lines(work, args.small)
         if args.only:
-            jobs = [job for job in jobs if any(text in job[0] for text in args.only)]
+            found = [line for line in found if any(text in line.label for text in args.only)]
+        if not callgrind:
+            found = [line for line in found if not line.label.endswith(", wall time")]
+        make_inputs(work, text_sizes, folder_sizes)
+        write_bytecode(measures, work, text_sizes)
+
         failed = False
-        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-            futures = [(label, goal, pool.submit(fn)) for label, goal, fn in jobs]
-            for label, goal, fut in futures:
-                try:
-                    ours, peer = fut.result()
-                except ChildFailed as e:
-                    print("%s: FAILED\n%s" % (label, e), flush=True)
-                    failed = True
-                    continue
-                if peer is None:
-                    goal_text = " (goal <= 1,500,000)" if callgrind else ""
-                    print("%s: ours %s%s" % (label, figure(ours, callgrind), goal_text), flush=True)
-                    continue
-                ratio = ours / peer if peer else float("inf")
-                if goal == "memory":
-                    # The goal: no more than before the speed work (1.00x of this peer's then).
-                    print("%s: ours %s KiB, Python %s KiB, ratio %.2fx (goal: no more than before, 1.0x)"
-                          % (label, "{:,.0f}".format(ours), "{:,.0f}".format(peer), ratio), flush=True)
-                    continue
-                goal_text = goal if isinstance(goal, str) else "<= %.1fx" % goal
-                print("%s: ours %s, Python %s, ratio %.2fx (goal: %s)"
-                      % (label, figure(ours, callgrind), figure(peer, callgrind), ratio, goal_text), flush=True)
+        for line, figures, failure in measure_lines(found, measures, callgrind, args.jobs):
+            if failure:
+                print("%s: FAILED\n%s" % (line.label, failure), flush=True)
+                failed = True
+            else:
+                print_line(line, figures, names, callgrind)
         return 1 if failed else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
