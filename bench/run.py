@@ -34,7 +34,7 @@ from measure import ChildFailed, Measure, use_processor
 Line = collections.namedtuple("Line", "label goal kind figures heavy")
 KEY_GOAL = {"3.11": 1.0, "3.13": 1.10}
 OTHER_GOAL = {"3.11": 1.05, "3.13": 1.05}
-IMPORT_GOAL = 1500000
+IMPORT_GOAL = 2500000  # with every class made at the import, as the Python module makes it
 WALL_ROUNDS = 21
 
 
