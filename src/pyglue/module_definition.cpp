@@ -23,6 +23,7 @@ int run_module_exec(PyObject* module, ModuleSetup setup) {
                                          " cannot be loaded in a subinterpreter: it runs in the main interpreter only");
         }
         detail::watch_interpreter_exit();
+        detail::note_interface_thread();
         setup(Ref::borrow(module));
         return Py_None;  // borrowed: only tells success
     });

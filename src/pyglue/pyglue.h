@@ -798,6 +798,9 @@ int run_module_exec(PyObject* module, ModuleSetup setup);
 namespace detail {
 // Registers, once, the exit function that lets worker threads be parked (restore_thread).
 void watch_interpreter_exit();
+// Takes the thread setting a module up for the interface thread until a worker is started (the
+// host imports its plug-ins on its main loop's thread): a hand-off made there starts the timer.
+void note_interface_thread();
 }  // namespace detail
 
 #define PYGLUE_MODULE(NAME, SETUP)                                                               \

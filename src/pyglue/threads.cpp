@@ -218,6 +218,11 @@ void drain_queue() {
 }
 }  // namespace
 
+void detail::note_interface_thread() {
+    UiQueue& q = queue();
+    if (q.ui_thread == 0) q.ui_thread = PyThread_get_thread_ident();
+}
+
 Ref start_worker(const Ref& globals, const std::string& name, Body body) {
     UiQueue& q = queue();
     q.ui_thread = PyThread_get_thread_ident();

@@ -141,3 +141,18 @@ def test_a_waiting_worker_does_not_abort_the_interpreter_exit(run_fresh, start):
     proc = run_fresh(EXIT_WHILE_WAITING % start)
     assert proc.returncode == 0, proc.stderr
     assert proc.stderr == ""
+
+
+def test_work_handed_over_on_the_interface_thread_runs_without_any_worker(run_fresh):
+    """The module's set-up names the interface thread: a hand-off made there before any worker
+    was started runs from the host timer all the same."""
+    proc = run_fresh("""
+import standin
+import _pyglue_selftest as sg
+got = []
+sg.post_here(lambda: got.append("ran"))
+standin.run_until(lambda: got, 5)
+print(got)
+""")
+    assert proc.returncode == 0, proc.stderr
+    assert proc.stdout.split() == ["['ran']"]

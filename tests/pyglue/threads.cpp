@@ -41,4 +41,11 @@ void selftest::define_threads(const py::Ref& module) {
             return py::None();
         });
     }));
+
+    // C++ work handed over by the calling thread itself, with no worker running: callback().
+    m.def("post_here", "callback", [](py::Call& c) {
+        py::Ref callback = c[0];
+        py::post_to_ui([callback] { callback(); });
+        return py::None();
+    });
 }
