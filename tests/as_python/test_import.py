@@ -38,6 +38,16 @@ PACKAGE = {package!r}
 CLASSES = {classes!r}
 VALUES = {values!r}
 FAILING = {failing_class!r}
+
+def first_import():
+    """The module's import: "imported", or the text of the RuntimeError that failed it, and
+    whether the module is in sys.modules afterwards."""
+    try:
+        importlib.import_module(NAME)
+        first = "imported"
+    except RuntimeError as e:
+        first = str(e)
+    return first, NAME in sys.modules
 """
 
 
@@ -126,12 +136,7 @@ def test_a_failing_class_statement_fails_the_import_once(run_fresh, module):
             if cls.__qualname__ == FAILING:
                 raise RuntimeError("no " + FAILING)
         Screen.__init_subclass__ = classmethod(hook)
-        try:
-            importlib.import_module(NAME)
-            first = "imported"
-        except RuntimeError as e:
-            first = str(e)
-        left = NAME in sys.modules
+        first, left = first_import()
         tried = list(made)
         Screen.__init_subclass__ = classmethod(lambda cls, **kw: cls.__module__ == NAME and made.append(cls.__qualname__))
         m = importlib.import_module(NAME)
@@ -187,12 +192,7 @@ def test_plugin_import_fails_where_a_translation_of_a_class_statement_fails(run_
                 raise RuntimeError("no translation")
             return original(text)
         package._ = translate
-        try:
-            importlib.import_module(NAME)
-            first = "imported"
-        except RuntimeError as e:
-            first = str(e)
-        left = NAME in sys.modules
+        first, left = first_import()
         package._ = original
         m = importlib.import_module(NAME)
         print(json.dumps({"first": first, "left": left, "again": m.ZELimdbConfirmMovie.__name__}))
