@@ -39,9 +39,9 @@ CLASSES = {classes!r}
 VALUES = {values!r}
 FAILING = {failing_class!r}
 
+# The module's import: "imported", or the text of the RuntimeError that failed it, and whether
+# the module is in sys.modules afterwards.
 def first_import():
-    """The module's import: "imported", or the text of the RuntimeError that failed it, and
-    whether the module is in sys.modules afterwards."""
     try:
         importlib.import_module(NAME)
         first = "imported"
