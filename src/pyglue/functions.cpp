@@ -1,14 +1,23 @@
 // Function objects with C++ bodies that behave like Python functions: they bind as methods,
 // take keywords, carry __name__, __qualname__, __module__, __defaults__, __kwdefaults__,
-// __code__ and __signature__, and bind their arguments with Python's checks and messages.
+// __code__ and __signature__, and bind their arguments with Python's checks and messages. Other
+// code can treat them as it treats Python's functions: they take attributes (__dict__), weak
+// references (so weakref.WeakMethod keeps a bound one), and copy and pickle as themselves, by
+// their module and qualified name. inspect.isfunction stays false: only Python's own function
+// type passes it.
 //
 // The rule that makes it safe: a call from Python binds every argument, in Python's order and
 // with its errors, into a bound call object before the body runs; the body gets borrowed
 // arguments held by the call object for the whole call, and whatever it throws is turned into
-// the Python error it stands for (guard). The function holds its module's globals, defaults and
-// prototype where the cyclic collector sees them (tp_traverse), so a module and its functions
-// are collected like Python's.
+// the Python error it stands for (guard). The function holds its module's globals, defaults,
+// prototype and attribute dict where the cyclic collector sees them (tp_traverse), so a module
+// and its functions, and a function kept in its own attributes, are collected like Python's.
+// What a C++ body captures (the Refs of a lambda) the collector cannot see: it is held until
+// the function is freed, and a cycle through it is never collected. So a body captures only
+// what cannot lead back to its function, or drops it itself when done (as a worker's does).
 #include "internal.h"
+
+#include <structmember.h>
 
 #include <string>
 #include <string_view>
@@ -28,6 +37,15 @@ using detail::make_function;
 namespace {
 
 PyObject* method_type = nullptr;  // types.MethodType
+
+// The parts of a function object that only this file uses: the attributes set on it and the
+// list of its weak references. The type's basic size is this one's.
+struct FunctionWithAttributes {
+    FunctionObject function;
+    PyObject* dict;      // made when first used
+    PyObject* weakrefs;
+};
+FunctionWithAttributes* with_attributes(PyObject* o) { return reinterpret_cast<FunctionWithAttributes*>(o); }
 
 // "Class.name" for a method, made the first time it is asked for (most never are).
 PyObject* qualname_of(FunctionObject* f) {
@@ -56,6 +74,14 @@ std::string quoted_list(const std::vector<std::string>& names) {
         out += "'" + names[i] + "'";
     }
     return out;
+}
+
+// The default of a keyword-only parameter, borrowed; null when it has none. __kwdefaults__ is
+// a dict that Python code may fill, so a key's __eq__ can raise here: that error is Python's.
+PyObject* kwdefault(FunctionObject* f, PyObject* name) {
+    PyObject* d = f->kwdefaults ? PyDict_GetItemWithError(f->kwdefaults, name) : nullptr;
+    if (!d && PyErr_Occurred()) throw_pending();
+    return d;
 }
 
 // Binds call arguments to the parameter layout of the function the way Python does, with
@@ -151,7 +177,7 @@ void bind_arguments(FunctionObject* f, PyObject* const* argv, Py_ssize_t nargs, 
     for (Py_ssize_t i = npos; i < npos + nkwo; ++i) {
         if (bound[i]) continue;
         PyObject* name = PyTuple_GetItem(f->varnames, i);
-        PyObject* d = f->kwdefaults ? PyDict_GetItem(f->kwdefaults, name) : nullptr;
+        PyObject* d = kwdefault(f, name);
         if (d)
             bound[i] = Ref::borrow(d);
         else
@@ -198,6 +224,7 @@ int fn_traverse(PyObject* self, visitproc visit, void* arg) {
     Py_VISIT(f->proto);
     Py_VISIT(f->defaults);
     Py_VISIT(f->kwdefaults);
+    Py_VISIT(with_attributes(self)->dict);
     return 0;
 }
 
@@ -207,12 +234,14 @@ int fn_clear(PyObject* self) {
     Py_CLEAR(f->proto);
     Py_CLEAR(f->defaults);
     Py_CLEAR(f->kwdefaults);
+    Py_CLEAR(with_attributes(self)->dict);
     return 0;
 }
 
 void fn_dealloc(PyObject* self) {
     FunctionObject* f = as_function(self);
     PyObject_GC_UnTrack(self);
+    if (with_attributes(self)->weakrefs) PyObject_ClearWeakRefs(self);
     fn_clear(self);
     Py_CLEAR(f->name);
     Py_CLEAR(f->qualname);
@@ -279,11 +308,13 @@ PyObject* get_code(PyObject* self, void*) {
 }
 
 PyObject* get_module(PyObject* self, void*) {
-    FunctionObject* f = as_function(self);
-    PyObject* m = f->globals ? PyDict_GetItemString(f->globals, "__name__") : nullptr;
-    if (!m) Py_RETURN_NONE;
-    Py_INCREF(m);
-    return m;
+    return guard([&]() -> PyObject* {
+        FunctionObject* f = as_function(self);
+        PyObject* g = f->globals;
+        PyObject* m = g && PyDict_Check(g) ? PyDict_GetItemWithError(g, detail::name("__name__").get()) : nullptr;
+        if (!m && PyErr_Occurred()) throw_pending();
+        return m ? Py_NewRef(m) : Py_NewRef(Py_None);
+    });
 }
 PyObject* get_globals(PyObject* self, void*) {
     FunctionObject* f = as_function(self);
@@ -313,7 +344,7 @@ PyObject* get_signature(PyObject* self, void*) {
         if (f->varargs) params.push_back(parameter(name_at(npos + nkwo), parameter.attr("VAR_POSITIONAL")));
         for (Py_ssize_t i = npos; i < npos + nkwo; ++i) {
             Ref kind = parameter.attr("KEYWORD_ONLY");
-            PyObject* d = f->kwdefaults ? PyDict_GetItem(f->kwdefaults, PyTuple_GetItem(f->varnames, i)) : nullptr;
+            PyObject* d = kwdefault(f, PyTuple_GetItem(f->varnames, i));
             if (d)
                 params.push_back(parameter(name_at(i), kind, kw("default", Ref::borrow(d))));
             else
@@ -324,7 +355,29 @@ PyObject* get_signature(PyObject* self, void*) {
     });
 }
 
+// A function pickles by reference, as Python's do: its qualified name, found again in its
+// module (__module__) when loaded. The copy module takes the same answer to copy it as itself.
+PyObject* fn_reduce(PyObject* self, PyObject*) {
+    PyObject* q = qualname_of(as_function(self));
+    Py_XINCREF(q);
+    return q;
+}
+
+PyMethodDef fn_methods[] = {
+    {"__reduce__", fn_reduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// Where the attribute dict and the weak references lie, for the generic attribute lookup and
+// weakref.
+PyMemberDef fn_members[] = {
+    {"__dictoffset__", T_PYSSIZET, offsetof(FunctionWithAttributes, dict), READONLY, nullptr},
+    {"__weaklistoffset__", T_PYSSIZET, offsetof(FunctionWithAttributes, weakrefs), READONLY, nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
 PyGetSetDef fn_getset[] = {
+    {"__dict__", PyObject_GenericGetDict, PyObject_GenericSetDict, nullptr, nullptr},
     {"__name__", get_name, nullptr, nullptr, nullptr},
     {"__qualname__", get_qualname, nullptr, nullptr, nullptr},
     {"__module__", get_module, nullptr, nullptr, nullptr},
@@ -345,12 +398,14 @@ PyType_Slot fn_slots[] = {
     {Py_tp_clear, reinterpret_cast<void*>(fn_clear)},
     {Py_tp_repr, reinterpret_cast<void*>(fn_repr)},
     {Py_tp_getset, fn_getset},
+    {Py_tp_methods, fn_methods},
+    {Py_tp_members, fn_members},
     {0, nullptr},
 };
 
 PyType_Spec fn_spec = {
     "pyglue.function",
-    static_cast<int>(sizeof(FunctionObject)),
+    static_cast<int>(sizeof(FunctionWithAttributes)),
     0,
     // A method descriptor: obj.m(...) calls it with obj first, without making a bound method.
     Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_METHOD_DESCRIPTOR,

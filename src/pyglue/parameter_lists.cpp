@@ -254,14 +254,23 @@ Default make_default(std::string_view src) {
     return d;
 }
 
+// A dict's item; null when it has none. A key's own __eq__ may run in the lookup (and change
+// the dicts): the item is held at once, and an error it raises goes on, as from Python's own
+// name lookup.
+Ref dict_item(const Ref& d, PyObject* key) {
+    PyObject* v = PyDict_GetItemWithError(d.get(), key);
+    if (!v && PyErr_Occurred()) throw_pending();
+    return Ref::borrow_or_null(v);
+}
+
 // The value of `name` as Python's name lookup in these globals finds it (the globals, then
-// their __builtins__), borrowed; null when neither has it (no error set).
-PyObject* global_name(const Ref& globals, PyObject* name) {
-    if (!globals.is_dict()) return nullptr;
-    if (PyObject* v = PyDict_GetItem(globals.get(), name)) return v;
-    PyObject* builtins = PyDict_GetItemString(globals.get(), "__builtins__");
-    if (builtins && PyModule_Check(builtins)) builtins = PyModule_GetDict(builtins);
-    return builtins && PyDict_Check(builtins) ? PyDict_GetItem(builtins, name) : nullptr;
+// their __builtins__); null when neither has it.
+Ref global_name(const Ref& globals, PyObject* name) {
+    if (!globals.is_dict()) return Ref();
+    if (Ref v = dict_item(globals, name)) return v;
+    Ref builtins = dict_item(globals, detail::name("__builtins__").get());
+    if (builtins && PyModule_Check(builtins.get())) builtins = Ref::borrow(PyModule_GetDict(builtins.get()));
+    return builtins && builtins.is_dict() ? dict_item(builtins, name) : Ref();
 }
 
 Ref default_value(const Default& d, const Ref& globals) {
@@ -279,8 +288,8 @@ Ref default_value(const Default& d, const Ref& globals) {
         return l;
     }
     case Default::global_call:
-        if (PyObject* callee = global_name(globals, d.callee))
-            return Ref::steal(PyObject_CallFunctionObjArgs(callee, d.value, nullptr));
+        if (Ref callee = global_name(globals, d.callee))
+            return Ref::steal(PyObject_CallFunctionObjArgs(callee.get(), d.value, nullptr));
         break;  // not defined: Python's own NameError
     case Default::evaluated:
         break;

@@ -687,7 +687,9 @@ using PlainBody = Ref (*)(Call&);
 // A function object made from a C++ body. `signature` is a Python parameter list, e.g.
 // "self, rows=1, text_in_rows=[], height=60"; defaults are evaluated once, in `globals`.
 // The object binds like a Python function (obj.method gives a bound method), carries
-// __name__, __qualname__, __module__, __doc__, __defaults__ and __signature__.
+// __name__, __qualname__, __module__, __doc__, __defaults__ and __signature__. What `body`
+// captures is held until the function is freed, out of the cyclic collector's sight: a body
+// captures nothing that leads back to its function.
 Ref def(const Ref& globals, const std::string& name, const std::string& signature, Body body,
         const std::string& qualname = "");
 

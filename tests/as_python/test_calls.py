@@ -1,10 +1,14 @@
 """Calls into and out of `main` and `plugin` behave as the Python modules' would: a method
 replaced on the class (by a descriptor) is the one a C++ method's call reaches, a replaced
-builtins.__import__ sees the run-time imports, keyword names must be texts, and a module
+builtins.__import__ sees the run-time imports, keyword names must be texts, their functions
+serve other code as Python's do (weak references, attributes, copy, pickle), and a module
 loaded in a subinterpreter neither works wrongly there nor breaks the main interpreter."""
 import builtins
+import copy
 import json
+import pickle
 import textwrap
+import weakref
 
 import pytest
 
@@ -119,6 +123,44 @@ def test_keyword_names_must_be_texts(call):
     with pytest.raises(TypeError) as e:
         call()
     assert str(e.value) == "keywords must be strings"
+
+
+def python_function(path, label):
+    return path
+
+
+class PythonScreen:
+    def keyDown(self):
+        return None
+
+
+@pytest.mark.parametrize("function", [
+    lambda: python_function,
+    lambda: main_module().truncatePath,
+    lambda: main_module().ZELmain.keyDown,
+    lambda: plugin_module().findres,
+    lambda: PythonScreen.keyDown,
+], ids=["Python function", "main: module function", "main: method", "plugin: module function", "Python method"])
+def test_functions_serve_other_code_as_python_s_do(function):
+    f = function()
+    assert weakref.ref(f)() is f
+    assert copy.copy(f) is f and copy.deepcopy([f])[0] is f
+    for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+        assert pickle.loads(pickle.dumps(f, protocol)) is f, protocol
+    try:
+        f.kept_by_a_framework = 1
+        assert vars(f) == {"kept_by_a_framework": 1}
+    finally:
+        f.__dict__ = {}
+
+
+def test_main_a_screen_method_is_kept_weakly(host, tmp_path):
+    (tmp_path / "left").mkdir()
+    (tmp_path / "right").mkdir()
+    screen = open_screen(host, str(tmp_path / "left") + "/", str(tmp_path / "right") + "/")
+    kept = weakref.WeakMethod(screen.keyDown)
+    assert kept() == screen.keyDown and kept().__func__ is main_module().ZELmain.keyDown
+    assert kept()() is None
 
 
 SUBINTERPRETER = """

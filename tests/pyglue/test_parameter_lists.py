@@ -1,6 +1,7 @@
 """Parameter lists: a signature text binds, shows and fails as the same list in a def statement,
 and its defaults are evaluated once, as Python evaluates them."""
 import inspect
+import keyword
 import re
 
 import pytest
@@ -101,3 +102,47 @@ def test_defaults_are_made_once_and_shared_by_calls():
 def test_bad_parameter_lists_fail_as_in_python(signature, error):
     with pytest.raises(error):
         sg.make_function(signature, {})
+
+
+@pytest.mark.parametrize("name", keyword.kwlist)
+def test_a_keyword_is_no_parameter_name(name):
+    for signature in (name, "a, %s=1" % name, "*" + name, "*, " + name, "**" + name):
+        with pytest.raises(SyntaxError):
+            eval("lambda %s: None" % signature)
+        with pytest.raises(SyntaxError):
+            sg.make_function(signature, {})
+
+
+@pytest.mark.parametrize("name", keyword.softkwlist)
+def test_a_soft_keyword_is_a_parameter_name(name):
+    made = sg.make_function("%s, *, k=%s" % (name, name), {name: 7})
+    assert str(inspect.signature(made)) == "(%s, *, k=7)" % name
+    assert made(**{name: 1}) == (1, 7)
+
+
+class Clashing:
+    """A key that looks like the text `name` to a dict and fails when compared."""
+
+    def __init__(self, name):
+        self.name = name
+        self.compared = 0
+
+    def __hash__(self):
+        return hash(self.name)
+
+    def __eq__(self, other):
+        self.compared += 1
+        raise LookupError("compared with " + repr(other))
+
+
+@pytest.mark.parametrize("name", ["_text", "__builtins__"])
+def test_a_failing_name_lookup_of_a_default_fails_once_as_in_python(name):
+    def env():
+        return {Clashing(name): None, "_text" if name == "__builtins__" else "x": None}
+
+    for make in (lambda g: eval("lambda a=len('x'), b=_text('y'): None", g),
+                 lambda g: sg.make_function("a=len('x'), b=_text('y')", g)):
+        g = env()
+        with pytest.raises(LookupError, match="compared with '%s'" % name):
+            make(g)
+        assert next(iter(g)).compared == 1
