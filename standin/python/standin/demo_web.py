@@ -1,4 +1,4 @@
-"""Sample web answers for trying the movie-information screens on a machine without internet.
+"""Sample web answers for trying the modules' web lookups on a machine without internet.
 
 start() runs a small HTTP server on 127.0.0.1 that answers as the title search and the film
 database do, from a few invented films and invented people (SAMPLE_FILMS, SAMPLE_PEOPLE: sample
@@ -14,8 +14,17 @@ favourites screens ask:
   movie/<imdb id>, movie/<imdb id>/videos, find/<imdb id>?external_source=imdb_id,
   tv/<id>, tv/<id>/images, search/person?query=<name>, person/<id>,
   person/<id>/movie_credits, person/<id>/images
-Pictures are served under /pictures/ at any size path; unknown paths get the service's 404."""
+Pictures are served under /pictures/ at any size path; unknown paths get the service's 404.
+
+For the subtitle seeker, web.point_seeker(util) points the framework's subtitle-server client at
+/subtitles/search, which answers a JSON list of subtitle entries of the sample films whose title
+holds the asked title (and of the asked year, when one is given), one per asked language that
+the samples have (SUBTITLE_LANGUAGES; all of them when none is asked); each entry's link is a
+sample subtitle file under /subtitles/. For the translator, web.point_translator(core) points its
+address template at /m, which answers a page shaped as the translation service's mobile page:
+the sample translation of a few phrases (PHRASES), any other text tagged as a sample."""
 import hashlib
+import html
 import importlib
 import io
 import json
@@ -65,6 +74,22 @@ SAMPLE_PEOPLE = {
 }
 
 NOT_FOUND = {"success": False, "status_code": 34, "status_message": "The resource you requested could not be found."}
+
+# Three-letter code (what the subtitle-server client asks) -> the language's name, with the lines
+# of a sample subtitle in it (the film's title is the second).
+SUBTITLE_LANGUAGES = {
+    "eng": ("English", ("Sample subtitle of the stand-in's demo.", "The end of the sample.")),
+    "ger": ("German", ("Beispieluntertitel der Demo des Stand-ins.", "Ende des Beispiels.")),
+    "fre": ("French", ("Sous-titre d'exemple de la démo.", "Fin de l'exemple.")),
+    "hrv": ("Croatian", ("Primjer titla za demo.", "Kraj primjera.")),
+}
+
+# Sample translations: a phrase (lower case) -> {target language: translation}.
+PHRASES = {
+    "good morning": {"de": "Guten Morgen", "fr": "Bonjour", "hr": "Dobro jutro", "en": "Good morning"},
+    "thank you": {"de": "Danke", "fr": "Merci", "hr": "Hvala", "en": "Thank you"},
+    "today": {"de": "heute", "fr": "aujourd'hui", "hr": "danas", "en": "today"},
+}
 
 PICTURE_SIZES = {"poster": (300, 450), "backdrop": (1280, 720), "person": (185, 278)}
 
@@ -166,6 +191,54 @@ def film_database(path, query):
     return 404, NOT_FOUND
 
 
+def _subtitle_name(film, code):
+    return "%s.%d.%s" % (re.sub(r"[^A-Za-z0-9]+", ".", film["title"]).strip("."), film["year"], code)
+
+
+def subtitle_search(base, query):
+    """The subtitle server's answer to a search: a list of subtitle entries."""
+    term = (query.get("title") or query.get("tvshow") or "").strip().lower()
+    year = (query.get("year") or "").strip()
+    asked = [c for c in (query.get("languages") or "").split(",") if c] or list(SUBTITLE_LANGUAGES)
+    found = []
+    for film in SAMPLE_FILMS:
+        if not term or term not in film["title"].lower() or (year and year != str(film["year"])):
+            continue
+        for code in asked:
+            if code in SUBTITLE_LANGUAGES:
+                name = _subtitle_name(film, code)
+                found.append({"link": base + "/subtitles/%s.srt" % name, "language_name": SUBTITLE_LANGUAGES[code][0],
+                              "filename": name, "title": film["title"], "year": str(film["year"])})
+    return found
+
+
+def subtitle_file(name):
+    """The sample subtitle file of a name that subtitle_search gave, or None."""
+    for film in SAMPLE_FILMS:
+        for code, (_, lines) in SUBTITLE_LANGUAGES.items():
+            if name == _subtitle_name(film, code):
+                texts = (lines[0], film["title"], lines[1])
+                return "".join("%d\n00:00:%02d,000 --> 00:00:%02d,500\n%s\n\n" % (n + 1, 2 * n + 1, 2 * n + 2, text)
+                               for n, text in enumerate(texts)).encode("utf-8")
+    return None
+
+
+def translation(text, target):
+    """The sample translation of a text into a target language."""
+    target = "en" if target in ("", "auto") else target
+    known = PHRASES.get(text.strip().lower(), {}).get(target)
+    return known if known is not None else "[sample %s] %s" % (target, text)
+
+
+def translation_page(query):
+    """The translation page for a query of the mobile page (tl, sl, q), escaped as the service
+    escapes its results."""
+    result = html.escape(translation(query.get("q", ""), query.get("tl", "auto")))
+    return ('<!DOCTYPE html><html><head><meta charset="utf-8"><title>Sample translation</title></head><body>'
+            '<div class="languages">%s &gt; %s</div><div class="result-container">%s</div></body></html>'
+            % (html.escape(query.get("sl", "auto")), html.escape(query.get("tl", "auto")), result)).encode("utf-8")
+
+
 def picture(name):
     """A JPEG for a picture path: its kind (poster, backdrop, person) sets the size, the name the
     shade; the caption says it is a sample picture. The shades are dark and near grey, so that
@@ -233,8 +306,17 @@ class _Handler(BaseHTTPRequestHandler):
             self._json(*film_database(split.path[3:], query))
         elif split.path.startswith("/pictures/") and split.path.endswith(".jpg"):
             self._send(200, "image/jpeg", self.server.picture(split.path))
+        elif split.path == "/subtitles/search":
+            self._json(200, subtitle_search(self.server.url, query))
+        elif split.path == "/m":
+            self._send(200, "text/html; charset=utf-8", translation_page(query))
         else:
-            self._json(404, NOT_FOUND)
+            m = re.fullmatch(r"/subtitles/(.+)\.srt", split.path)
+            subtitle = subtitle_file(m.group(1)) if m else None
+            if subtitle is not None:
+                self._send(200, "application/x-subrip", subtitle)
+            else:
+                self._json(404, NOT_FOUND)
 
     def do_POST(self):
         self.server.seen.append(self.path)
@@ -260,7 +342,7 @@ class DemoWeb:
         self.server.picture = self._picture
         self._pictures = {}
         self._lock = threading.Lock()
-        self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
+        self.url = self.server.url = "http://127.0.0.1:%d" % self.server.server_address[1]
         self._saved = []   # (object, attribute or key, old value or _MISSING), in change order
         self._thread = threading.Thread(target=self.server.serve_forever, name="demo web", daemon=True)
         self._thread.start()
@@ -294,8 +376,17 @@ class DemoWeb:
         if not search.value:
             self._set(search, "value", SEARCH_TEXT)
 
+    def point_seeker(self, util):
+        """Points the subtitle-server client of the seeker package (its module `util`) at this
+        server."""
+        self._set(util, "SEARCH_URL", self.url + "/subtitles/search")
+
+    def point_translator(self, core):
+        """Points the translator's address template at this server's translation page."""
+        self._set(core, "base_link", self.url + "/m?tl={}&sl={}&q={}")
+
     def stop(self):
-        """Puts back what point() changed and ends the server."""
+        """Puts back what the point methods changed and ends the server."""
         for obj, name, old in reversed(self._saved):
             if isinstance(obj, dict):
                 obj.pop(name, None) if old is _MISSING else obj.__setitem__(name, old)

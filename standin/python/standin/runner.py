@@ -19,6 +19,8 @@ import sys
 import tempfile
 import time
 
+from standin import runner_tryouts
+
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 DEFAULT_SCREEN = "Plugins.SystemPlugins.FileManagerZEL.main:ZELmain"
 # How often the runner looks whether the screen changed by itself while it waits for input.
@@ -83,8 +85,10 @@ OPTIONS = [
     (("--left",), dict(metavar="DIR", help="the file manager's left folder"), _start_folder("Left")),
     (("--right",), dict(metavar="DIR", help="the file manager's right folder"), _start_folder("Right")),
     (("--family",), dict(choices=("pli", "atv"), help="the host family the stand-in plays (default pli)"), _family),
-    (("--demo-web",), dict(action="store_true", help="invented sample answers of the title search and the film "
-                                                     "database on a local server, for the movie screens"), _demo_web),
+    (("--demo-web",), dict(action="store_true", help="invented sample answers of the web services on a local "
+                                                     "server: the title search and the film database for the movie "
+                                                     "screens, the subtitle server for --seek, the translation page "
+                                                     "for --translate"), _demo_web),
     (("--module-root",), dict(default=os.environ.get("ZEL_MODULE_ROOT", os.path.join(REPO, "build", "python")),
                               metavar="DIR", help="where the built modules are installed (default build/python)"),
      None),
@@ -98,6 +102,7 @@ def parse_options(argv):
         ap.add_argument(*flags, **settings)
     ap.add_argument("lines", nargs="*", metavar="ACTION-LINE",
                     help='action names or a command, e.g. down ok "type new name" save')
+    runner_tryouts.add_options(ap)
     return ap.parse_args(argv)
 
 
@@ -407,6 +412,9 @@ def main(argv=None):
     if args.screens:
         print(runner_screens.listing())
         return 0
+    if runner_tryouts.wanted(args):
+        return runner_tryouts.run(args, bool(args.lines or args.arg or args.left or args.right
+                                                 or args.screen != DEFAULT_SCREEN))
     status = _with_private_folders(args, argv)
     if status is not None:
         return status
