@@ -16,6 +16,8 @@ import pathlib
 import shutil
 import sys
 import tempfile
+import threading
+import time
 
 import pytest
 
@@ -53,13 +55,34 @@ def pytest_unconfigure(config):
         shutil.rmtree(private, ignore_errors=True)
 
 
+# How long the end of a test waits for the threads it started (workers of the modules, the
+# stand-in's transfer worker) before it fails: a thread left running would change the next test.
+THREADS_END_WITHIN = 20.0
+
+
+def _wait_for_threads_started_since(before):
+    deadline = time.monotonic() + THREADS_END_WITHIN
+    left = []
+    for t in threading.enumerate():
+        if t in before or t is threading.current_thread():
+            continue
+        t.join(max(0.0, deadline - time.monotonic()))
+        if t.is_alive():
+            left.append(t.name)
+    return left
+
+
 @pytest.fixture
 def host(request):
+    before = set(threading.enumerate())
     session = standin.reset()
     h = Host(session)
     yield h
+    still_running = _wait_for_threads_started_since(before)
     errs = standin.errors()
     standin.loop.reset()
+    if still_running:
+        pytest.fail("threads the test started still run %.0f s after it: %s" % (THREADS_END_WITHIN, ", ".join(still_running)))
     if errs and request.node.get_closest_marker("callback_errors_ok") is None:
         pytest.fail("callbacks on the interface loop raised: %s" % "; ".join("%s: %s" % (type(e).__name__, e) for e in errs))
 

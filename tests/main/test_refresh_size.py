@@ -285,3 +285,30 @@ def test_worker_that_starts_after_its_screen_closed_does_nothing(fm, tree, monke
         held.release()
     fm.host.run(0.3)
     assert [str(r.exc_value) for r in reported] == []
+
+
+def test_stand_in_file_list_puts_the_cursor_on_row_0_first(screen, tmp_path):
+    """The host's FileList.changeDir, which the rename's cursor tests rely on: row 0, then the
+    row of `select` where it is still there; refresh is changeDir on the selected path. A file
+    manager that forgets to restore its cursor after a rename must see row 0, not the old row."""
+    left = tmp_path / "left"
+    for name in ("a.txt", "b.txt", "c.txt"):
+        (left / name).write_text(name)
+    folder = str(left) + "/"
+    fl = screen["list_left"]
+    fl.changeDir(folder)
+    assert [row[0][0] for row in fl.list] == [str(tmp_path) + "/", "a.txt", "b.txt", "c.txt"]
+    fl.moveToIndex(3)
+    fl.changeDir(folder)
+    assert fl.getSelectionIndex() == 0
+    fl.changeDir(folder, select="b.txt")
+    assert fl.getSelectionIndex() == 2
+    fl.moveToIndex(3)
+    fl.changeDir(folder, select="gone.txt")
+    assert fl.getSelectionIndex() == 0
+    fl.moveToIndex(3)
+    fl.refresh()
+    assert fl.getFilename() == "c.txt"
+    (left / "c.txt").rename(left / "d.txt")
+    fl.refresh()
+    assert fl.getSelectionIndex() == 0

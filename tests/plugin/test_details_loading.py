@@ -454,17 +454,26 @@ def test_resize_pic_never_fails(imdb, tmp_path, content):
     assert (path.read_bytes() if content is not None else not path.exists()) == (content if content is not None else True)
 
 
+# The rise of the resident size during one scaling: the peak is reset first (clear_refs 5), so
+# that an earlier, higher peak of the process cannot hide the scaling's own.
 PEAK_MEMORY = """
-import resource, sys, json
+import sys, json
 import standin
 standin.reset()
 import Plugins.Extensions.IMDbZEL.plugin as p
 from PIL import Image
+
+def status_kb(field):
+    with open("/proc/self/status") as f:
+        return next(int(l.split()[1]) for l in f if l.startswith(field + ":"))
+
 out = {}
 for path in sys.argv[1:]:
-    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    with open("/proc/self/clear_refs", "w") as f:
+        f.write("5")
+    before = status_kb("VmRSS")
     p.ZELimdbMoiveInfo.resizePic(None, path, 557, 832)
-    grew = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before
+    grew = status_kb("VmHWM") - before
     with Image.open(path) as im:
         out[path] = [grew // 1024, list(im.size)]
 print("PEAK " + json.dumps(out))
@@ -474,7 +483,7 @@ print("PEAK " + json.dumps(out))
 def test_resize_pic_refuses_a_bomb_and_decodes_a_large_jpeg_reduced(run_fresh, tmp_path):
     """Peak memory of the picture scaling: a 420 KB PNG declaring 12000 x 12000 pixels is
     refused before it is decoded (it would take some 580 MB), a 2000 x 3000 poster is decoded
-    at half its size (some 27 MB in full)."""
+    at half its size (about 6 MB; 18 MB of pixels and more in full)."""
     import json
     from PIL import Image
     from support.film_database import png_bomb
@@ -490,7 +499,7 @@ def test_resize_pic_refuses_a_bomb_and_decodes_a_large_jpeg_reduced(run_fresh, t
     bomb_mb, bomb_size = peaks[str(bomb)]
     poster_mb, poster_size = peaks[str(poster)]
     assert bomb_size == [12000, 12000] and bomb_mb < 50  # left as it was, never decoded
-    assert poster_size == [557, 832] and poster_mb < 15
+    assert poster_size == [557, 832] and poster_mb < 12, poster_mb
 
 
 def test_the_loading_prints_nothing(seen):

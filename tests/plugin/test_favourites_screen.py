@@ -232,3 +232,13 @@ def test_exit_closes_with_no_value_and_leaves_nothing_behind(host, imdb, favouri
     host.advance(0.05)
     assert closed == [()] and details.opened == []
     assert host.standin.dialogs(host.session) == []
+
+
+@pytest.mark.parametrize("index", [0, 1])
+def test_removing_one_of_two_equal_entries_keeps_the_other(host, favourites, index):
+    screen = favourites("Twice (1)=tt1\nTwice (1)=tt1\nOther (2)=tt2\n")
+    select(screen, index)
+    host.press("green")
+    assert favourites.path.read_text() == "Twice (1)=tt1\nOther (2)=tt2\n"
+    assert rows(screen) == ([("Twice (1)", "tt1"), ("Other (2)", "tt2")], True)
+    assert count(host, screen) == "Favorites: 2"

@@ -170,6 +170,24 @@ def test_omitted_parameters_reach_the_host_as_none(host, plugin):
         EPGSelection()  # too few arguments fail before the host constructor runs
 
 
+@pytest.mark.parametrize("family, by_position, expected", [
+    ("pli", ("z", 5, "b", "s", "the parent"),
+     {"zapFunc": "z", "eventid": 5, "bouquetChangeCB": "b", "serviceChangeCB": "s", "parent": "the parent"}),
+    ("vti", ("z", 5, "b", "s", True, False, True, "pip"),
+     {"zapFunc": "z", "eventid": 5, "bouquetChangeCB": "b", "serviceChangeCB": "s", "isEPGBar": True,
+      "switchBouquet": False, "EPGNumberZap": True, "togglePiP": "pip"}),
+    ("plain", ("z", 5, "b", "s"), {"zapFunc": "z", "eventid": 5, "bouquetChangeCB": "b", "serviceChangeCB": "s"}),
+])
+def test_every_parameter_of_the_family_reaches_the_host(host, plugin, playing, family, by_position, expected):
+    """Each value the host's own guide is given reaches the host's constructor: none dropped on
+    the way through the replacement (PLi's parent among them)."""
+    use_family(family)
+    plugin.autostart(None)
+    screen = EPGSelection(host.session, playing, *by_position)
+    assert {k: screen.host_args[k] for k in expected} == expected
+    assert screen.host_args["service"] is playing
+
+
 def test_further_arguments_pass_through_unchanged(host, plugin):
     """A host whose guide takes one parameter more than the hook lists, passed by position or
     by name, still builds its screen, and gets the search key."""

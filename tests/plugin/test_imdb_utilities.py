@@ -177,6 +177,31 @@ def test_fetch_url_is_bounded_like_the_screens_downloads(imdb, tmp_path, scripte
     assert list(tmp_path.iterdir()) == []
 
 
+@pytest.mark.parametrize("size, extra, kept", [
+    ((1000, 1000), 0, True),                    # exactly the pixel limit: still a picture
+    ((1000, 1001), 0, False),                   # one row past it
+    ((300, 450), 5 * 1024 * 1024, True),        # 5 MiB: past the film database's 4 MiB, within 16
+])
+def test_fetch_url_limits_are_the_pictures_own(imdb, tmp_path, monkeypatch, size, extra, kept):
+    """fetch_url keeps what the picture limits allow: PICTURE_MAX_PIXELS inclusive, and the
+    pictures' PICTURE_MAX_BYTES (not the film database's smaller bound for its answers)."""
+    from support.film_database import picture_bytes
+    monkeypatch.setattr(imdb, "PICTURE_MAX_PIXELS", 1000 * 1000)
+    body = picture_bytes(size, "RGB", "PNG") + b"\0" * extra
+    server = LoopbackServer()
+    server.routes["/p.png"] = (200, {"Content-Type": "image/png"}, body)
+    target = tmp_path / "p.png"
+    try:
+        if kept:
+            imdb.fetch_url((str(target), server.url("/p.png")))
+        else:
+            with pytest.raises(ValueError):
+                imdb.fetch_url((str(target), server.url("/p.png")))
+    finally:
+        server.close()
+    assert (target.read_bytes() == body) if kept else not target.exists()
+
+
 # What may be found at the picture folder's name, planted before the folder functions run. The
 # link targets lie beside it, so a followed link shows in them.
 PLANTED = textwrap.dedent("""

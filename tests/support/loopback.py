@@ -94,6 +94,7 @@ class LoopbackServer:
     def close(self):
         self.httpd.shutdown()
         self.httpd.server_close()
+        self.thread.join(10)
 
 
 class SilentServer:
@@ -122,9 +123,20 @@ class SilentServer:
 
     def close(self):
         self.stop = True
-        self.sock.close()
+        _stop_listening(self.sock)
+        self.thread.join(10)
         for conn in self.held:
             conn.close()
+
+
+def _stop_listening(sock):
+    """Ends a listening socket so that a thread blocked in its accept() returns: on Linux,
+    close() alone leaves that accept() waiting, shutdown() wakes it."""
+    try:
+        sock.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+    sock.close()
 
 
 def closed_port_url(path):
@@ -151,8 +163,10 @@ class ScriptedServer:
         self.sock.listen(8)
         self.port = self.sock.getsockname()[1]
         self.conns = []
+        self.answering = []
         self.requests = 0
-        threading.Thread(target=self._accept, daemon=True).start()
+        self.thread = threading.Thread(target=self._accept, daemon=True)
+        self.thread.start()
 
     def _accept(self):
         while True:
@@ -161,7 +175,8 @@ class ScriptedServer:
             except OSError:
                 return
             self.conns.append(conn)
-            threading.Thread(target=self._answer, args=(conn,), daemon=True).start()
+            self.answering.append(threading.Thread(target=self._answer, args=(conn,), daemon=True))
+            self.answering[-1].start()
 
     def _answer(self, conn):
         head = b""
@@ -194,12 +209,16 @@ class ScriptedServer:
         return "http://127.0.0.1:%d%s" % (self.port, path)
 
     def close(self):
-        self.sock.close()
+        _stop_listening(self.sock)
+        self.thread.join(10)
         for conn in self.conns:
             try:
                 conn.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+        # A script stops once its client has gone (send answers False); a trickle may sleep one gap.
+        for t in self.answering:
+            t.join(10)
 
 
 def answer_head(status=200, **fields):

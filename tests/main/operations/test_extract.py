@@ -2,6 +2,7 @@
 import os
 import subprocess
 import tarfile
+import tempfile
 import zipfile
 
 import pytest
@@ -57,7 +58,12 @@ def test_extract_hostile_archive(fm, kind, archive_name, key):
     assert not list(fm.left.parent.rglob("PWNED")) and not os.path.exists("PWNED")
 
 
-def test_failed_extraction_names_the_archive(fm):
+def test_failed_extraction_names_the_archive(fm, tmp_path, monkeypatch):
+    # The exit-status file goes to a temporary folder of this test's own, so that what is left
+    # there is this extraction's alone, whatever else runs beside the suite.
+    private_temp = tmp_path / "temp"
+    private_temp.mkdir()
+    monkeypatch.setattr(tempfile, "tempdir", str(private_temp))
     broken = fm.left / "broken archive.zip"
     broken.write_bytes(b"this is no zip")
     fm.screen.doRefresh()
@@ -66,8 +72,7 @@ def test_failed_extraction_names_the_archive(fm):
     finish_console(fm)
     box = fm.last_box
     assert box["title"] == "Error" and box["message"] == "Extraction failed: " + str(broken)
-    assert not [p for p in os.listdir("/tmp") if p.startswith("zel-extract-") and p.endswith(".status")
-                and os.path.getmtime("/tmp/" + p) > broken.stat().st_mtime]
+    assert list(private_temp.iterdir()) == []
 
 
 @pytest.mark.parametrize("name", ["package.ipk", "notes.unknown", "noextension"])

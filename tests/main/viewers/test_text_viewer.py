@@ -20,6 +20,8 @@ ENCODINGS = [
     ("latin-1", b"", [FRENCH, FRENCH.upper(), FRENCH.lower()]),
     ("utf-16-le", b"\xff\xfe", [CZECH, RUSSIAN, "third"]),
     ("utf-16-be", b"\xfe\xff", [RUSSIAN, CZECH, "third"]),
+    ("utf-32-le", b"\xff\xfe\x00\x00", [CZECH, RUSSIAN, "third"]),
+    ("utf-32-be", b"\x00\x00\xfe\xff", [RUSSIAN, CZECH, "third"]),
 ]
 LINE_ENDS = {"LF": "\n", "CRLF": "\r\n", "CR": "\r"}
 
