@@ -334,7 +334,7 @@ def test_a_replaced_import_hook_sees_the_import_statements_as_python_makes_them(
             where = globals.get("__name__") if isinstance(globals, dict) else None
             if where in calls:
                 calls[where].append([name, "globals" if locals is globals else repr(locals),
-                                     None if fromlist is None else list(fromlist), level])
+                                     None if fromlist is None else [type(fromlist).__name__, *fromlist], level])
             if name in served and not fromlist:
                 return served[name]
             return real(name, globals, locals, fromlist, level)

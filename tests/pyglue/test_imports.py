@@ -1,5 +1,6 @@
 """Imports from C++: from-imports, relative ones, a replaced import hook, and a table of import
-statements, each binding what the import statement binds."""
+statements, each binding what the import statement binds and failing as it fails; and a module
+refused in a subinterpreter."""
 import inspect
 import sys
 import textwrap
