@@ -73,7 +73,8 @@ void print_skin_width_line(const py::Ref& prefix, long long desktop_width);
 // ---------------------------------------------------------------------------------------------
 // One import statement of a module's set-up, bound into the module's namespace as Python binds
 // it:
-//     {"os"}                                           import os (a top-level module)
+//     {"os"}                                           import os
+//     {"urllib.request"}                               import urllib.request (binds urllib)
 //     {"Screens.InfoBar", {"InfoBar", "MoviePlayer"}}  from Screens.InfoBar import InfoBar, MoviePlayer
 //     {"os", {"popen as os_popen"}}                    from os import popen as os_popen
 //     {"Components.config", {"*"}}                     from Components.config import *

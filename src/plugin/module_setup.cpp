@@ -34,10 +34,13 @@ void bind_host_names(const py::Ref& g) {
 }
 
 void bind_runtime(const py::Ref& g) {
-    hostkit::bind_imports(g, {{"os"}, {"re"}, {"json"}});
-    // import urllib.request, urllib.parse, urllib.error binds the package `urllib`
-    for (const char* name : {"urllib.request", "urllib.parse", "urllib.error"}) py::import(name);
-    hostkit::bind_imports(g, {{"urllib"},
+    // import urllib.request, urllib.parse, urllib.error: each binds the package `urllib`
+    hostkit::bind_imports(g, {{"os"},
+                              {"re"},
+                              {"json"},
+                              {"urllib.request"},
+                              {"urllib.parse"},
+                              {"urllib.error"},
                               {"shutil"},
                               {"threading"},
                               {"threading", {"Thread"}},

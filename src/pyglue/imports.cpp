@@ -6,7 +6,12 @@
 // module's own import has finished (its __spec__ is not initialising); then the statement would
 // find the very same module and run no code. In every other case (a replaced __import__, a
 // module still being imported, a missing name that may be a submodule) the statement's own way
-// is taken: the replacement is called as the statement calls it, or the machinery runs.
+// is taken: the replacement is called as the statement calls it, with the module's globals as
+// its locals at module level and None in a function, and what it returns is what is bound; or
+// the machinery runs. A name the module lacks is taken by Python's own IMPORT_FROM, so its
+// sys.modules fallback and its error are the running interpreter's. The layer's own imports
+// (import(): modules its C++ uses, which the Python module never imports) go to the machinery
+// itself and never reach a replaced __import__.
 #include "internal.h"
 
 #include <cstring>
@@ -55,17 +60,63 @@ static bool own_import_hook(const Ref& globals) {
     return is_own_import_hook(builtins ? PyDict_GetItemString(builtins, "__import__") : nullptr);
 }
 
-// The import statement's call: "from <name> import <fromlist>" at `level`, from code of the
-// module with these globals. The interpreter's own __import__ is skipped for the machinery
-// itself, as the statement skips it; a replacement is called as the statement calls it,
-// __import__(name, globals, None, fromlist, level) (None: the code runs in a function).
-static Ref import_statement(const Ref& name, const Ref& globals, const Ref& fromlist, int level) {
+// Where an import statement runs: at module level its locals are the module's globals, in a
+// function there are none (None), as Python passes them to __import__.
+enum class Scope { module_level, function };
+
+// The import statement's call: "from <name> import <fromlist>" at `level` (fromlist None for a
+// plain "import <name>"), from code of the module with these globals. The interpreter's own
+// __import__ is skipped for the machinery itself, as the statement skips it; a replacement is
+// called as the statement calls it, __import__(name, globals, locals, fromlist, level).
+static Ref import_statement(const Ref& name, const Ref& globals, Scope scope, const Ref& fromlist, int level) {
     PyObject* builtins = builtins_of(globals);
     PyObject* hook = builtins ? PyDict_GetItemString(builtins, "__import__") : nullptr;  // borrowed
     if (!hook) raise(PyExc_ImportError, "__import__ not found");
+    const Ref& g = globals ? globals : None();
+    const Ref locals = scope == Scope::module_level ? g : None();
     if (is_own_import_hook(hook))
-        return Ref::steal(PyImport_ImportModuleLevelObject(name.get(), globals.get(), nullptr, fromlist.get(), level));
-    return Ref::borrow(hook)(name, globals ? globals : None(), None(), fromlist, level);
+        return Ref::steal(PyImport_ImportModuleLevelObject(name.get(), g.get(), locals.get(), fromlist.get(), level));
+    return Ref::borrow(hook)(name, g, locals, fromlist, level);
+}
+
+// Python's own IMPORT_FROM on a module that has no attribute `name`: the statement
+// "from module import <name>" compiled once, its name swapped in, run with an __import__ that
+// gives the module. Python then takes sys.modules["<module>.<name>"] where there is one (a
+// submodule whose import is still running, or whose attribute was removed), else raises its
+// ImportError, word for word as the running version words it, with its attributes. (A module's
+// __getattr__ is asked once more there: this is the rare path of a name that is missing.)
+static Ref python_import_from(const Ref& mod, const Ref& name) {
+    static PyObject* statement = nullptr;  // the code object, kept for good
+    static PyObject* builtins = nullptr;   // {"__import__": gives the module}, kept for good
+    if (!statement) {
+        Ref compile = builtin("compile");
+        Ref code = compile("from module import name", "<import>", "exec");
+        Ref give = builtin("eval")("lambda name, globals, *rest: globals[name]", dict());
+        Ref b = dict({{"__import__", give}});
+        builtins = b.release();
+        statement = code.release();
+    }
+    Ref code = Ref::borrow(statement).call("replace", kw("co_names", tuple({str("module"), name})));
+    Ref globals = dict({{"__builtins__", Ref::borrow(builtins)}, {"module", mod}});
+    Ref locals = dict();
+    try {
+        Ref::steal(PyEval_EvalCode(code.get(), globals.get(), locals.get()));
+    } catch (const Error& e) {
+        // The error is the statement's; the frame of the compiled line is no part of its story.
+        if (e.value()) PyException_SetTraceback(e.value().get(), Py_None);
+        throw Error(e.type(), e.value(), Ref());
+    }
+    return locals.item(name);
+}
+
+// What IMPORT_FROM takes of the module the statement got: its attribute, else what Python's
+// own IMPORT_FROM finds or raises.
+static Ref take_name(const Ref& mod, const Ref& name) {
+    PyObject* v = PyObject_GetAttr(mod.get(), name.get());
+    if (v) return Ref::steal(v);
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw_pending();
+    PyErr_Clear();
+    return python_import_from(mod, name);
 }
 
 // getattr(obj, name, None) for an interned name kept for good: a new reference, or null when
@@ -106,16 +157,29 @@ static Ref module_in_sys_modules(const Ref& name) {
     return Ref::borrow(mod);
 }
 
+static Ref interned_text(const char* text, size_t size) {
+    PyObject* s = PyUnicode_FromStringAndSize(text, static_cast<Py_ssize_t>(size));
+    if (!s) throw_pending();
+    PyUnicode_InternInPlace(&s);
+    return Ref::steal(s);
+}
+
 Ref import(const char* name) {
+    const Ref key = detail::name(name);
     // A module imported already, and not being imported right now: the one in sys.modules,
-    // which is what the import returns, without its round trip through __import__.
-    if (own_import_hook(Ref())) {
-        Ref mod = module_in_sys_modules(detail::name(name));
-        if (mod && !mod.is_none() && !import_in_progress(mod)) return mod;
+    // which is what the import returns, without its round trip through the machinery.
+    Ref mod = module_in_sys_modules(key);
+    if (mod && !mod.is_none() && !import_in_progress(mod)) return mod;
+    // The machinery itself (PyImport_ImportModule would call a replaced __import__): it gives
+    // the top package, so the named module is then read from sys.modules.
+    Ref top = Ref::steal(PyImport_ImportModuleLevelObject(key.get(), nullptr, nullptr, nullptr, 0));
+    if (!std::strchr(name, '.')) return top;
+    Ref named = Ref::steal_or_null(PyImport_GetModule(key.get()));
+    if (!named) {
+        if (!PyErr_Occurred()) PyErr_SetObject(PyExc_KeyError, key.get());
+        throw_pending();
     }
-    Ref top = Ref::steal(PyImport_ImportModule(name));
-    // PyImport_ImportModule returns the named module itself (a.b.c), not the top package.
-    return top;
+    return named;
 }
 
 // "from a.b import x, y" of a module already imported, and not being imported right now, whose
@@ -165,47 +229,61 @@ static std::string absolute_name(const Ref& globals, const char* module, int lev
     return *module ? base + "." + module : base;
 }
 
+// The absolute name of a statement's module where the fast way may take it; empty otherwise.
+static std::string loaded_name(const Ref& globals, const char* module, int level) {
+    return level == 0 ? std::string(module) : level > 0 ? absolute_name(globals, module, level) : std::string();
+}
+
+// The statement's import of the module for these names (the fromlist).
+static Ref import_for_names(const Ref& globals, Scope scope, const char* module,
+                            const std::vector<std::string>& names, int level) {
+    std::vector<Ref> fl;
+    fl.reserve(names.size());
+    for (const auto& n : names) fl.push_back(str(n));
+    return import_statement(str(module), globals, scope, tuple(fl), level);
+}
+
 std::vector<Ref> from_import(const Ref& globals, const char* module, const std::vector<std::string>& names,
                              int level) {
-    if (level == 0) {
-        if (auto loaded = from_loaded_module(globals, module, names)) return std::move(*loaded);
-    } else if (level > 0) {
-        const std::string absolute = absolute_name(globals, module, level);
-        if (!absolute.empty()) {
-            if (auto loaded = from_loaded_module(globals, absolute.c_str(), names)) return std::move(*loaded);
-        }
+    const std::string absolute = loaded_name(globals, module, level);
+    if (!absolute.empty()) {
+        if (auto loaded = from_loaded_module(globals, absolute.c_str(), names)) return std::move(*loaded);
     }
-    std::vector<Ref> fl;
-    for (const auto& n : names) fl.push_back(str(n));
-    Ref mod = import_statement(str(module), globals, tuple(fl), level);
+    Ref mod = import_for_names(globals, Scope::function, module, names, level);
     std::vector<Ref> out;
-    for (const auto& n : names) {
-        PyObject* v = PyObject_GetAttrString(mod.get(), n.c_str());
-        if (!v) {
-            if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw_pending();
-            PyErr_Clear();
-            std::string modname = mod.attr_or("__name__", str(module)).str();
-            Ref err = Ref::borrow(PyExc_ImportError)(
-                "cannot import name '" + n + "' from '" + modname + "'", kw("name", modname));
-            PyErr_SetObject(PyExc_ImportError, err.get());
-            throw_pending();
-        }
-        out.push_back(Ref::steal_or_null(v));
-    }
+    out.reserve(names.size());
+    for (const auto& n : names) out.push_back(take_name(mod, str(n)));
     return out;
+}
+
+// "from <module> import a as b, ...": the import, then each name taken and bound in turn, as the
+// statement binds it (a name that is missing leaves the ones before it bound).
+static void from_statement(const Ref& globals, Scope scope, const char* module,
+                           const std::vector<std::pair<std::string, std::string>>& names, int level) {
+    std::vector<std::string> plain;
+    plain.reserve(names.size());
+    for (const auto& p : names) plain.push_back(p.first);
+    Ref mod = import_for_names(globals, scope, module, plain, level);
+    for (const auto& p : names) {
+        Ref v = take_name(mod, interned_text(p.first.data(), p.first.size()));
+        // Bound under an interned str, as the import statement binds its names.
+        globals.set_item(interned_text(p.second.data(), p.second.size()), v);
+    }
 }
 
 void from_import_into(const Ref& globals, const char* module,
                       const std::vector<std::pair<std::string, std::string>>& names, int level) {
     std::vector<std::string> plain;
     for (const auto& p : names) plain.push_back(p.first);
-    std::vector<Ref> objs = from_import(globals, module, plain, level);
-    for (size_t i = 0; i < names.size(); ++i) {
-        // Bound under an interned str, as the import statement binds its names.
-        Ref key = Ref::steal_or_null(PyUnicode_InternFromString(names[i].second.c_str()));
-        if (!key) throw_pending();
-        globals.set_item(key, objs[i]);
+    const std::string absolute = loaded_name(globals, module, level);
+    if (!absolute.empty()) {
+        if (auto loaded = from_loaded_module(globals, absolute.c_str(), plain)) {
+            for (size_t i = 0; i < names.size(); ++i)
+                globals.set_item(interned_text(names[i].second.data(), names[i].second.size()), (*loaded)[i]);
+            return;
+        }
     }
+    from_statement(globals, Scope::function, module, names, level);
 }
 
 // What "from <module> import *" binds of the module: the names of __all__, else the public ones.
@@ -242,16 +320,13 @@ static void bind_star_names(const Ref& globals, const Ref& mod) {
     }
 }
 
-void star_import_into(const Ref& globals, const char* module, int level) {
-    Ref mod = import_statement(str(module), globals, tuple({str("*")}), level);
+static void star_statement(const Ref& globals, Scope scope, const char* module, int level) {
+    Ref mod = import_statement(str(module), globals, scope, tuple({str("*")}), level);
     bind_star_names(globals, mod);
 }
 
-static Ref interned_text(const char* text, size_t size) {
-    PyObject* s = PyUnicode_FromStringAndSize(text, static_cast<Py_ssize_t>(size));
-    if (!s) throw_pending();
-    PyUnicode_InternInPlace(&s);
-    return Ref::steal(s);
+void star_import_into(const Ref& globals, const char* module, int level) {
+    star_statement(globals, Scope::function, module, level);
 }
 
 Ref ImportStatements::loaded(const std::string& absolute) {
@@ -273,17 +348,24 @@ Ref ImportStatements::loaded(const std::string& absolute) {
 }
 
 void ImportStatements::import_module(const char* module) {
-    const Ref key = interned_text(module, std::strlen(module));
+    // "import a.b" binds what __import__ returns, the top package, under its name "a".
+    const char* dot = std::strchr(module, '.');
+    const size_t top_length = dot ? static_cast<size_t>(dot - module) : std::strlen(module);
+    const Ref key = interned_text(module, top_length);
     if (Ref mod = loaded(module)) {
-        globals_.set_item(key, mod);
-        return;
+        Ref top = dot ? loaded(std::string(module, top_length)) : mod;
+        if (top) {
+            globals_.set_item(key, top);
+            return;
+        }
     }
     forget();
-    globals_.set_item(key, import(module));
+    globals_.set_item(key, import_statement(interned_text(module, std::strlen(module)), globals_, Scope::module_level,
+                                            None(), 0));
 }
 
 void ImportStatements::from_import(const char* module, const char* const* names, size_t count, int level) {
-    const std::string absolute = level == 0 ? std::string(module) : level > 0 ? absolute_name(globals_, module, level) : std::string();
+    const std::string absolute = loaded_name(globals_, module, level);
     if (Ref mod = absolute.empty() ? Ref() : loaded(absolute)) {
         // All the names are there: bound under interned strs, as the import statement binds them.
         std::vector<std::pair<Ref, Ref>> bound;
@@ -314,13 +396,13 @@ void ImportStatements::from_import(const char* module, const char* const* names,
         else
             bound_as.emplace_back(name.substr(0, as), name.substr(as + 4));
     }
-    from_import_into(globals_, module, bound_as, level);
+    from_statement(globals_, Scope::module_level, module, bound_as, level);
 }
 
 void ImportStatements::star_import(const char* module, int level) {
     // A module imported already that is no package: the import statement takes it as it is
     // (a package's "*" may import the submodules its __all__ names, through the machinery).
-    const std::string absolute = level == 0 ? std::string(module) : level > 0 ? absolute_name(globals_, module, level) : std::string();
+    const std::string absolute = loaded_name(globals_, module, level);
     if (Ref mod = absolute.empty() ? Ref() : loaded(absolute)) {
         if (!mod.has_attr("__path__")) {
             bind_star_names(globals_, mod);
@@ -328,14 +410,14 @@ void ImportStatements::star_import(const char* module, int level) {
         }
     }
     forget();
-    star_import_into(globals_, module, level);
+    star_statement(globals_, Scope::module_level, module, level);
 }
 
 // The one way to the builtins: the dict of the builtins module, looked up once and kept for the
 // life of the process. A null Ref when there is no such builtin.
 static Ref find_builtin(const char* name) {
     static PyObject* builtins = nullptr;
-    if (!builtins) builtins = Ref::steal(PyImport_ImportModule("builtins")).attr("__dict__").release();
+    if (!builtins) builtins = import("builtins").attr("__dict__").release();
     return Ref::borrow_or_null(PyDict_GetItem(builtins, detail::name(name).get()));  // borrowed, no error set
 }
 

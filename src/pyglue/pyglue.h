@@ -592,10 +592,13 @@ bool isinstance(const Ref& obj, const Ref& type);  // type may be a tuple of typ
 // ---------------------------------------------------------------------------------------------
 // Modules, imports, builtins, console
 // ---------------------------------------------------------------------------------------------
-Ref import(const char* name);                        // import a.b.c (returns a.b.c)
-// "from <module> import <names...>" with level (0 absolute, 1 = ".", 2 = "..") resolved against
-// the package of `globals` (a module dict). Returns the objects in the order of `names`.
-// A missing name raises ImportError("cannot import name ...") as Python does.
+// The module a.b.c, for the layer's own use: through the import machinery itself, never a
+// replaced builtins.__import__ (the Python module makes no such import statement).
+Ref import(const char* name);
+// "from <module> import <names...>" in a function (locals None) with level (0 absolute,
+// 1 = ".", 2 = "..") resolved against the package of `globals` (a module dict). Returns the
+// objects in the order of `names`. A missing name is taken from sys.modules or raises
+// ImportError as Python's statement does.
 std::vector<Ref> from_import(const Ref& globals, const char* module, const std::vector<std::string>& names,
                              int level = 0);
 // Binds "from <module> import a as b, ..." into globals: pairs of (name, bound-as).
@@ -603,13 +606,13 @@ void from_import_into(const Ref& globals, const char* module,
                       const std::vector<std::pair<std::string, std::string>>& names, int level = 0);
 // "from <module> import *" into globals (__all__, else the public names).
 void star_import_into(const Ref& globals, const char* module, int level = 0);
-// Import statements run one after the other into one module's globals, each as the functions
-// above run it. A module imported already is read from sys.modules once for all of them, for
+// Import statements at module level (the module's globals are their locals) run one after the
+// other into the module's globals, each as the functions above run it. A module imported already is read from sys.modules once for all of them, for
 // as long as none of them has gone through the import machinery (which runs Python code).
 class ImportStatements {
 public:
     explicit ImportStatements(Ref globals) : globals_(std::move(globals)) {}
-    // import <module> (a top-level module), bound under its name
+    // import <module>: what __import__ returns (for a.b, the package a) bound under its top name
     void import_module(const char* module);
     // from <module> import <names> at `level`; each name is "x" or "x as y"
     void from_import(const char* module, const char* const* names, size_t count, int level);

@@ -198,3 +198,157 @@ def test_plugin_import_fails_where_a_translation_of_a_class_statement_fails(run_
         print(json.dumps({"first": first, "left": left, "again": m.ZELimdbConfirmMovie.__name__}))
     """)
     assert got == {"first": "no translation", "left": False, "again": "ZELimdbConfirmMovie"}
+
+
+# The import statements of each module, in their order, written as the Python module writes them.
+STATEMENTS = {
+    "main": """
+import sys
+from . import _
+from Screens.Screen import Screen
+from Components.MenuList import MenuList
+from Components.Sources.List import List
+from Components.ActionMap import ActionMap
+from Screens.MessageBox import MessageBox
+from Components.ScrollLabel import ScrollLabel
+from Components.Pixmap import Pixmap
+from Tools.LoadPixmap import LoadPixmap
+from Components.Label import Label
+from Screens.InfoBar import InfoBar, MoviePlayer
+from PIL import Image
+import os
+import re
+import threading
+import requests
+import time
+import subprocess
+import shutil
+from enigma import eTimer, getDesktop, ePoint, ePicLoad, loadPNG, eSize, iPlayableService, eServiceReference, quitMainloop
+from threading import Thread
+from math import log
+from Plugins.SystemPlugins.NetworkBrowser.MountEdit import AutoMountEdit
+from Screens.Console import Console
+from Tools.Directories import fileExists, pathExists
+from Screens.VirtualKeyBoard import VirtualKeyBoard
+from Components.config import *
+from os import popen as os_popen
+from Components.Scanner import openFile
+from mimetypes import guess_type
+import boxbranding
+import cchardet
+from .FileList import FileList, EXTENSIONS_MOVIE, EXTENSIONS_MUSIC, EXTENSIONS_TEXT, EXTENSIONS_PICTURE, \\
+    EXTENSIONS_IPK, EXTENSIONS_SCRIPT, EXTENSIONS_TAR, EXTENSIONS_RAR, EXTENSIONS_ZIP, EXTENSIONS_ARCHIVE
+from .settings import ZELconfig, _PLUGIN_NAME, _PLUGIN_PATH, _PLUGIN_VERSION, _GODINA, _PLUGIN_DESCRIPTION, \\
+    _FAV_FILE, _FOLDER_NAME, _RCLONE_CONFIG
+from . import mount as rCloud
+from .services import AddEditServices
+from Plugins.SystemPlugins.FileManagerZEL.pack.packinstall import InstallSomething
+from .ZELMessage import ZELMessage
+from .popup import ZELpopUpMenu
+from .FileInfo import FileInfo
+from .archive import ArchiveViewer
+from . import ticker
+import stat
+import hashlib
+from time import strftime as time_strftime
+from time import localtime as time_localtime
+from pwd import getpwuid
+import datetime
+from Components.AVSwitch import AVSwitch
+from configparser import ConfigParser
+""",
+    "plugin": """
+from Screens.Screen import Screen
+from Components.Label import Label
+from Components.Pixmap import Pixmap
+from Tools.LoadPixmap import LoadPixmap
+from Components.Sources.List import List
+from Components.MenuList import MenuList
+from Screens.MessageBox import MessageBox
+from Plugins.Plugin import PluginDescriptor
+from Screens.InfoBar import MoviePlayer
+from Screens.VirtualKeyBoard import VirtualKeyBoard
+from Components.ActionMap import ActionMap
+from Components.Sources.Event import Event
+from Screens.EventView import EventViewBase
+from ServiceReference import ServiceReference
+from Screens.EpgSelection import EPGSelection
+from Components.EpgList import EPGList, EPG_TYPE_SINGLE
+from Components.Sources.ServiceEvent import ServiceEvent
+from Components.config import ConfigText
+from enigma import eTimer, getDesktop, eServiceCenter, eServiceReference, ePoint, eSize
+from Tools.Directories import resolveFilename, SCOPE_PLUGINS, fileExists
+import os
+import re
+import json
+import urllib.request
+import urllib.parse
+import urllib.error
+import shutil
+import threading
+from threading import Thread
+import requests
+from multiprocessing.pool import ThreadPool
+try:
+    from PIL import Image
+except ImportError:
+    import Image
+import linecache
+from future import standard_library
+standard_library.install_aliases()
+from past.utils import old_div
+from . import _
+from .movie import Movie
+from .extra import ZELimdbExtraInfo
+from .ZELMessage import ZELMessage
+from . import trailer as TRAILER
+""",
+}
+
+
+@both
+def test_a_replaced_import_hook_sees_the_import_statements_as_python_makes_them(run_fresh, module):
+    """Under a hook that records its calls, serves a module that is not installed (cchardet) and
+    wraps others (requests; urllib for "import urllib.request"): the module's import makes the
+    very calls the same statements make in Python, and binds what the hook returns. The layer's
+    own imports (from the import machinery's frame) never reach the hook."""
+    got = run_child(run_fresh, module, """
+        import builtins, types
+        STATEMENTS = %r
+        PEER = PACKAGE + ".peer"
+        real = builtins.__import__
+        def wrapper_of(name):
+            wrapper = types.ModuleType(name)
+            vars(wrapper).update(vars(real(name)))
+            return wrapper
+        served = {"cchardet": types.ModuleType("cchardet"), "requests": wrapper_of("requests")}
+        served["urllib.request"] = served["urllib.parse"] = served["urllib.error"] = served["urllib"] = wrapper_of("urllib")
+        # What the statements import is imported first, so that the hook sees no import made
+        # by a module's own first loading (an extension's set-up importing what it uses).
+        first = types.ModuleType(PACKAGE + ".first")
+        first.__package__ = PACKAGE
+        exec(STATEMENTS, vars(first))
+        sys.modules.pop("cchardet", None)
+        calls = {NAME: [], PEER: [], "importlib._bootstrap": []}
+        def hook(name, globals=None, locals=None, fromlist=(), level=0):
+            where = globals.get("__name__") if isinstance(globals, dict) else None
+            if where in calls:
+                calls[where].append([name, "globals" if locals is globals else repr(locals),
+                                     None if fromlist is None else [type(fromlist).__name__, *fromlist], level])
+            if name in served and not fromlist:
+                return served[name]
+            return real(name, globals, locals, fromlist, level)
+        builtins.__import__ = hook
+        m = importlib.import_module(NAME)
+        peer = types.ModuleType(PEER)
+        peer.__package__ = PACKAGE
+        exec(STATEMENTS, vars(peer))
+        builtins.__import__ = real
+        bound = lambda mod: [k for k in ("cchardet", "requests", "urllib") if getattr(mod, k, None) is served[k]]
+        print(json.dumps({"ours": calls[NAME], "python": calls[PEER], "from_the_machinery": calls["importlib._bootstrap"],
+                          "ours_bound": bound(m), "python_bound": bound(peer)}))
+    """ % STATEMENTS[module])
+    assert got["ours"] == got["python"]
+    assert got["from_the_machinery"] == []
+    assert got["ours_bound"] == got["python_bound"] == {"main": ["cchardet", "requests"],
+                                                       "plugin": ["requests", "urllib"]}[module]

@@ -81,8 +81,9 @@ def test_load_stops_without_the_host_config(run_fresh):
             "sys.modules['Components.config'] = types.ModuleType('Components.config')\n"
             "try:\n    import Plugins.Extensions.DovrikZEL.gt.core\nexcept ImportError as e:\n    print('ImportError', e)\n")
     out = run_fresh(code)
-    assert "ImportError cannot import name 'config' from 'Components.config'" in out.stdout.splitlines(), \
-        out.stdout + out.stderr
+    # Python's own text: the stand-in module has no file.
+    assert ("ImportError cannot import name 'config' from 'Components.config' (unknown location)"
+            in out.stdout.splitlines()), out.stdout + out.stderr
 
 
 SET_UP_IMPORTS = ["re", "html", "requests", "urllib.parse", "Components.config", "math"]
