@@ -71,24 +71,32 @@ Ref metaclass_of(const std::vector<Ref>& bases) {
     return Ref::borrow(winner);
 }
 
+// An error leaving a step of the class statement carries a traceback entry named as the class,
+// as one leaving a Python class statement shows which class it was.
+template <class Step> decltype(auto) in_class_statement(const Ref& globals, const Ref& name, Step&& step) {
+    return detail::with_traceback_entry(globals.get(), [&] { return name.get(); }, std::forward<Step>(step));
+}
+
 }  // namespace
 
 ClassBuilder::ClassBuilder(Ref globals, std::string name, std::vector<Ref> bases)
     : globals_(std::move(globals)), name_(std::move(name)), bases_(std::move(bases)) {
-    for (const Ref& base : bases_) {
-        if (!base) raise(PyExc_SystemError, "null reference as a base of class " + name_);
-    }
-    meta_ = metaclass_of(bases_);
     owner_ = str(name_);
-    // The namespace the class body fills, made before the body as a class statement makes it:
-    // the metaclass's __prepare__, which for `type` gives an empty dict.
-    if (meta_.get() == reinterpret_cast<PyObject*>(&PyType_Type))
-        ns_ = dict();
-    else
-        ns_ = meta_.call("__prepare__", owner_, tuple(bases_));
-    PyObject* modname = PyDict_GetItemString(globals_.get(), "__name__");
-    if (modname) ns_.set_item("__module__", Ref::borrow(modname));
-    ns_.set_item("__qualname__", owner_);
+    in_class_statement(globals_, owner_, [&] {
+        for (const Ref& base : bases_) {
+            if (!base) raise(PyExc_SystemError, "null reference as a base of class " + name_);
+        }
+        meta_ = metaclass_of(bases_);
+        // The namespace the class body fills, made before the body as a class statement makes it:
+        // the metaclass's __prepare__, which for `type` gives an empty dict.
+        if (meta_.get() == reinterpret_cast<PyObject*>(&PyType_Type))
+            ns_ = dict();
+        else
+            ns_ = meta_.call("__prepare__", owner_, tuple(bases_));
+        PyObject* modname = PyDict_GetItemString(globals_.get(), "__name__");
+        if (modname) ns_.set_item("__module__", Ref::borrow(modname));
+        ns_.set_item("__qualname__", owner_);
+    });
 }
 
 ClassBuilder& ClassBuilder::def(const std::string& name, const std::string& signature, Body body) {
@@ -111,22 +119,28 @@ ClassBuilder& ClassBuilder::add_method(std::string name, std::string_view signat
         }
     }
     detail::note_method_name(name);
-    Ref key = interned(name);
-    ns_.set_item(key, make_function(globals_, fname ? fname : key, signature, plain, body, owner_));
+    in_class_statement(globals_, owner_, [&] {
+        Ref key = interned(name);
+        ns_.set_item(key, make_function(globals_, fname ? fname : key, signature, plain, body, owner_));
+    });
     return *this;
 }
 
 ClassBuilder& ClassBuilder::staticmethod(const std::string& name, const std::string& signature, Body body) {
-    Ref f = make_function(globals_, str(name), signature, body, owner_);
-    ns_.set_item(interned(mangle(name_, name)), builtin("staticmethod")(f));
+    in_class_statement(globals_, owner_, [&] {
+        Ref f = make_function(globals_, str(name), signature, body, owner_);
+        ns_.set_item(interned(mangle(name_, name)), builtin("staticmethod")(f));
+    });
     return *this;
 }
 
 ClassBuilder& ClassBuilder::attr(const std::string& name, const Ref& value) {
-    ns_.set_item(interned(mangle(name_, name)), value);
+    in_class_statement(globals_, owner_, [&] { ns_.set_item(interned(mangle(name_, name)), value); });
     return *this;
 }
 
-Ref ClassBuilder::build() { return meta_(owner_, tuple(bases_), ns_); }
+Ref ClassBuilder::build() {
+    return in_class_statement(globals_, owner_, [&] { return meta_(owner_, tuple(bases_), ns_); });
+}
 
 }  // namespace py

@@ -425,8 +425,12 @@ void ensure_types() {
 Ref detail::run_body(FunctionObject* f, PyObject* const* argv, Py_ssize_t nargs, PyObject* kwargs) {
     Call c(bound_count(f), Ref::borrow(f->globals), Ref::borrow(f->varnames));
     bind_arguments(f, argv, nargs, kwargs, c.data());
-    Ref r = f->plain ? f->plain(c) : (*f->body)(c);
-    return r ? r : None();
+    // An error leaving the body carries the function's traceback entry, as a Python function's
+    // frame adds its own (an error of the binding above has none, as in Python).
+    return detail::with_traceback_entry(f->globals, [f] { return qualname_of(f); }, [&] {
+        Ref r = f->plain ? f->plain(c) : (*f->body)(c);
+        return r ? r : None();
+    });
 }
 
 namespace {

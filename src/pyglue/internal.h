@@ -86,4 +86,23 @@ const ParameterLayout& parameter_layout(std::string_view signature);
 // right: the positional ones as a tuple, the keyword-only ones as a dict (each null when none).
 void make_defaults(const ParameterLayout& l, const Ref& globals, Ref& defaults, Ref& kwdefaults);
 
+// ---- tracebacks.cpp
+// Called in a catch block (never for abi::__forced_unwind): the exception being handled goes on
+// as the Python error it stands for (see translate_current_exception), with a traceback entry in
+// front of its own entries for the code named `name` (a str: a function's qualified name, a
+// class's name) of the module whose globals are `globals`, as the frame of a Python function or
+// class body adds one. Without a name the error goes on as it is.
+[[noreturn]] void rethrow_with_traceback_entry(PyObject* name, PyObject* globals);
+// Runs `step`; an exception leaving it goes on with the entry of `name()` (asked only then), as
+// above. Nothing is done on the way of a step that succeeds.
+template <class Name, class Step> decltype(auto) with_traceback_entry(PyObject* globals, Name&& name, Step&& step) {
+    try {
+        return step();
+    } catch (const abi::__forced_unwind&) {
+        throw;  // a thread ended at interpreter exit: nothing here may stop it
+    } catch (...) {
+        rethrow_with_traceback_entry(name(), globals);
+    }
+}
+
 }  // namespace py::detail

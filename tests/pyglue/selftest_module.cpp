@@ -18,6 +18,7 @@ void setup(const py::Ref& module) {
     selftest::define_threads(module);
     selftest::define_child_process(module);
     selftest::define_layout_reader(module);
+    selftest::define_tracebacks(module);
 }
 
 }  // namespace

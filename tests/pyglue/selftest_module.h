@@ -17,4 +17,5 @@ void define_imports(const py::Ref& module);
 void define_threads(const py::Ref& module);
 void define_child_process(const py::Ref& module);
 void define_layout_reader(const py::Ref& module);
+void define_tracebacks(const py::Ref& module);
 }  // namespace selftest
