@@ -42,14 +42,15 @@ std::optional<std::string> first_result(const std::string& page) {
 
 // Fetches one page through `client` (the requests module or a session) and returns the first
 // result on it, still escaped, or a null Ref when the page has none. The time-out setting bounds
-// the whole request, and the page's size is bounded too: running out of either, or an error
-// status, raises.
+// the whole request (the choice of the page's encoding included), and the page's size is bounded
+// too: running out of either, or an error status, raises.
 py::Ref fetch_result(const py::Call& c, const py::Ref& client, const py::Ref& address) {
     py::Ref timeout =
         py::builtin("int")(c.global("config").attr("plugins").attr("dovrikzel").attr("SmallTimeout").attr("value"));
     const double seconds = timeout.as_double();
     py::Ref response = webkit::bounded_get(c.globals(), client, address, c.global("headers"),
-                                           {seconds, seconds, c.global("PAGE_MAX_BYTES").as_long()});
+                                           {seconds, seconds, c.global("PAGE_MAX_BYTES").as_long()},
+                                           webkit::Reading::text);
     long long status = response.attr("status_code").as_long();
     if (status >= 400)
         py::raise(py::import("requests").attr("exceptions").attr("HTTPError"),
