@@ -2,6 +2,7 @@
 import html
 import importlib
 import re
+import sys
 import time
 
 import pytest
@@ -321,6 +322,24 @@ def test_text_without_blank_is_cut_at_the_middle(core, server, n, first_len, sec
     assert result == "[%s] [%s]" % tuple(halves)
     assert all(s.query["tl"] == "fr" and s.query["sl"] == "en" for s in server.seen)
     assert server.seen[1].raw_query.endswith("%C5%BE")
+
+
+def test_a_length_as_large_as_it_can_be_is_cut_at_its_middle(core, server):
+    class Endless:
+        """Not a text, with the largest length there is; its halves are one letter each."""
+        asked = []
+
+        def __len__(self):
+            return sys.maxsize
+
+        def __getitem__(self, key):
+            self.asked.append(key)
+            return "x"
+
+    server.routes["/m"] = echo
+    assert core.translate(Endless()) == "[x] [x]"
+    middle = (sys.maxsize + 1) // 2
+    assert Endless.asked == [slice(0, middle), slice(middle, None)]
 
 
 @pytest.mark.parametrize("text, first, second", [
