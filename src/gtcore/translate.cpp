@@ -42,14 +42,15 @@ std::optional<std::string> first_result(const std::string& page) {
 
 // Fetches one page through `client` (the requests module or a session) and returns the first
 // result on it, still escaped, or a null Ref when the page has none. The time-out setting bounds
-// the whole request, and the page's size is bounded too: running out of either, or an error
-// status, raises.
+// the whole request (the choice of the page's encoding included), and the page's size is bounded
+// too: running out of either, or an error status, raises.
 py::Ref fetch_result(const py::Call& c, const py::Ref& client, const py::Ref& address) {
     py::Ref timeout =
         py::builtin("int")(c.global("config").attr("plugins").attr("dovrikzel").attr("SmallTimeout").attr("value"));
     const double seconds = timeout.as_double();
     py::Ref response = webkit::bounded_get(c.globals(), client, address, c.global("headers"),
-                                           {seconds, seconds, c.global("PAGE_MAX_BYTES").as_long()});
+                                           {seconds, seconds, c.global("PAGE_MAX_BYTES").as_long()},
+                                           webkit::Reading::text);
     long long status = response.attr("status_code").as_long();
     if (status >= 400)
         py::raise(py::import("requests").attr("exceptions").attr("HTTPError"),
@@ -62,15 +63,23 @@ py::Ref fetch_result(const py::Call& c, const py::Ref& client, const py::Ref& ad
 // blank itself is left out (the halves are joined again with one blank). Without a usable
 // blank, the cut falls at the middle, the first half taking the odd character.
 // Returns (end of the first half, start of the second half).
+// A length may be as large as its type holds (an object whose len() is sys.maxsize): nothing
+// here adds to it or doubles it in its own type.
 std::pair<py::ssize_t, py::ssize_t> cut_position(const py::Ref& text, py::ssize_t n) {
-    const py::ssize_t middle = (n + 1) / 2;
+    const py::ssize_t middle = n / 2 + n % 2;
     if (!text.is_str()) return {middle, middle};
     // Blanks at the very ends are ignored: they would leave a half empty.
     const py::ssize_t centre_left = (n - 1) / 2;
     py::ssize_t left = text.call("rfind", " ", 1, centre_left + 1).as_long();
     py::ssize_t right = text.call("find", " ", centre_left + 1, n - 1).as_long();
     if (left < 0 && right < 0) return {middle, middle};
-    auto distance = [n](py::ssize_t i) { return i * 2 + 1 > n ? i * 2 + 1 - n : n - i * 2 - 1; };
+    // Twice the distance of the blank at i from the middle, |2i + 1 - n|, counted unsigned: i is
+    // below the largest length, so 2i + 1 fits where it may not as a signed length.
+    auto distance = [n](py::ssize_t i) {
+        const unsigned long long twice = 2ULL * static_cast<unsigned long long>(i) + 1;
+        const unsigned long long length = static_cast<unsigned long long>(n);
+        return twice > length ? twice - length : length - twice;
+    };
     py::ssize_t at = left;
     if (left < 0 || (right >= 0 && distance(right) < distance(left))) at = right;
     return {at, at + 1};

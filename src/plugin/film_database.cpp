@@ -116,7 +116,8 @@ py::Ref tmdb_request(const py::Call& c, const TimeBudget& budget, const py::Ref&
     try {
         py::Ref answer =
             webkit::bounded_get(c.globals(), c.global("requests"), url, py::dict(),
-                                budget.share(c, bounds_of(c, "TMDB_TIMEOUT", "TMDB_DEADLINE", "TMDB_MAX_BYTES")));
+                                budget.share(c, bounds_of(c, "TMDB_TIMEOUT", "TMDB_DEADLINE", "TMDB_MAX_BYTES")),
+                                webkit::Reading::text);
         if (status == ErrorStatus::fails) answer.call("raise_for_status");
         return answer.call("json");
     } catch (const py::Error& e) {

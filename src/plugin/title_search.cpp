@@ -86,11 +86,13 @@ py::Ref dohvatiPretragu(py::Call& c) {
         });
         // The answer is read on the interface's thread: its size is bounded, and the time-out
         // bounds the whole request, not each wait for data, so a trickling server cannot hold
-        // the interface longer. Running out of either fails the search as a dead network does.
+        // the interface longer; the choice of the answer's encoding is part of that request.
+        // Running out of either fails the search as a dead network does.
         const double seconds = c.global("SEARCH_TIMEOUT").as_double();
         py::Ref answer = webkit::bounded_request(c.globals(), c.global("requests"), "post", c.global("IMDB_GRAPHQL_URL"),
                                                  headers, py::dict({{"json", body}}),
-                                                 {seconds, seconds, c.global("SEARCH_MAX_BYTES").as_long()});
+                                                 {seconds, seconds, c.global("SEARCH_MAX_BYTES").as_long()},
+                                                 webkit::Reading::text);
         answer.call("raise_for_status");
         py::Ref data = answer.call("json");
 

@@ -46,10 +46,31 @@ py::Ref findres(py::Call& c) { return all_matches(c, c[0], c[1]).item(0); }
 
 py::Ref listfor(py::Call& c) { return all_matches(c, c[0], c[1]); }
 
+// Python's `out = ""; for e in list: out = out + e + ", "`, in linear time: while the text and
+// the elements are plain str (the usual case) the pieces are kept and joined once, which gives
+// the same text; any other element takes the additions themselves, with their own results and
+// errors, on the text so far.
 py::Ref visak(py::Call& c) {
+    const py::Ref str_type = py::builtin("str");
+    const py::Ref separator = py::str(", ");
     py::Ref out = py::str("");
-    for (const py::Ref& element : c[0]) out = out + element + ", ";
-    return out;
+    std::vector<py::Ref> pieces;  // what follows `out` (a plain str) in the text so far
+    auto joined = [&] {
+        if (pieces.empty()) return out;
+        pieces.insert(pieces.begin(), out);
+        py::Ref text = py::str("").call("join", py::list(pieces));
+        pieces.clear();
+        return text;
+    };
+    for (const py::Ref& element : c[0]) {
+        if (element.type().is(str_type) && (!pieces.empty() || out.type().is(str_type))) {
+            pieces.push_back(element);
+            pieces.push_back(separator);
+        } else {
+            out = joined() + element + separator;
+        }
+    }
+    return joined();
 }
 
 py::Ref find_between(py::Call& c) {

@@ -108,31 +108,82 @@ void cut_connection(const py::Ref& response) {
     });
 }
 
+// The detector sees at most this much of a body, in pieces of kGuessPiece: its time grows with
+// the square of a piece's length at worst (a run of letters after a byte outside ASCII), so
+// small pieces keep it near linear and let the deadline be checked between them.
+constexpr long long kGuessWindow = 64 * 1024;
+constexpr long long kGuessPiece = 128;
+// The window starts this far before the first byte outside ASCII, so the word holding it is seen
+// whole; a body whose first such byte comes early is seen from its start (and its byte-order mark).
+constexpr long long kWordLead = 64;
+
+// The client's detector's guess of the encoding of `content` (bytes) from its window, or None.
+py::Ref detected_encoding(const Shared& s, double deadline, const py::Ref& content) {
+    py::Ref detector_module = py::import("requests").attr("compat").attr_or("chardet", py::None());
+    if (detector_module.is_none()) return py::None();  // the client then decodes as UTF-8 too
+    const std::string body = content.as_bytes();
+    const auto high = std::find_if(body.begin(), body.end(), [](char b) { return (b & 0x80) != 0; });
+    const long long first = high == body.end() ? 0 : high - body.begin();
+    const long long start = first < kGuessWindow ? 0 : first - kWordLead;
+    const long long end = std::min<long long>(start + kGuessWindow, body.size());
+    if (!detector_module.has_attr("UniversalDetector"))
+        return detector_module.call("detect", content.slice(start, end)).call("get", "encoding");
+    py::Ref detector = detector_module.attr("UniversalDetector")();
+    for (long long at = start; at < end && !detector.attr_or("done", py::False()).truthy(); at += kGuessPiece) {
+        if (seconds_left(s) <= 0) fail("Timeout", deadline_text(deadline));
+        detector.call("feed", content.slice(at, std::min(at + kGuessPiece, end)));
+    }
+    detector.call("close");
+    return detector.attr("result").call("get", "encoding");
+}
+
+// Sets the encoding of an answer read as text that names none (see Reading), so that neither
+// `text` nor `json()` runs the detector over the whole body.
+void settle_encoding(const Shared& s, double deadline, const py::Ref& response) {
+    if (!response.attr("encoding").is_none()) return;
+    py::Ref content = response.attr("content");
+    if (content.len() == 0) return;  // read as "" without a guess
+    py::Ref encoding = py::import("requests").attr("utils").call("guess_json_utf", content);
+    if (!encoding.is_none()) {
+        try {
+            content.call("decode", encoding);
+        } catch (const py::Error& e) {
+            if (!e.matches(py::exc::UnicodeDecodeError)) throw;
+            encoding = py::None();
+        }
+    }
+    if (encoding.is_none()) encoding = detected_encoding(s, deadline, content);
+    // No guess: the client decodes as UTF-8, undecodable bytes replaced.
+    response.set_attr("encoding", encoding.is_none() ? py::str("utf-8") : encoding);
+}
+
 // The request of bounded_request, with the body of a download going to `sink` (null: kept).
 py::Ref run_bounded(const py::Ref& globals, const py::Ref& client, const char* method, const py::Ref& url,
-                    const py::Ref& headers, const py::Ref& options, const Bounds& bounds, const py::Ref& sink);
+                    const py::Ref& headers, const py::Ref& options, const Bounds& bounds, const py::Ref& sink,
+                    Reading reading);
 
 }  // namespace
 
 py::Ref bounded_get(const py::Ref& globals, const py::Ref& client, const py::Ref& url, const py::Ref& headers,
-                    const Bounds& bounds) {
-    return bounded_request(globals, client, "get", url, headers, py::Ref(), bounds);
+                    const Bounds& bounds, Reading reading) {
+    return bounded_request(globals, client, "get", url, headers, py::Ref(), bounds, reading);
 }
 
 py::Ref bounded_request(const py::Ref& globals, const py::Ref& client, const char* method, const py::Ref& url,
-                        const py::Ref& headers, const py::Ref& options, const Bounds& bounds) {
-    return run_bounded(globals, client, method, url, headers, options, bounds, py::Ref());
+                        const py::Ref& headers, const py::Ref& options, const Bounds& bounds, Reading reading) {
+    return run_bounded(globals, client, method, url, headers, options, bounds, py::Ref(), reading);
 }
 
 py::Ref bounded_download(const py::Ref& globals, const py::Ref& client, const py::Ref& url, const py::Ref& headers,
                          const Bounds& bounds, const py::Ref& sink) {
-    return run_bounded(globals, client, "get", url, headers, py::Ref(), bounds, sink);
+    return run_bounded(globals, client, "get", url, headers, py::Ref(), bounds, sink, Reading::content);
 }
 
 namespace {
 
 py::Ref run_bounded(const py::Ref& globals, const py::Ref& client, const char* method, const py::Ref& url,
-                    const py::Ref& headers, const py::Ref& options, const Bounds& bounds, const py::Ref& sink) {
+                    const py::Ref& headers, const py::Ref& options, const Bounds& bounds, const py::Ref& sink,
+                    Reading reading) {
     const double deadline = clamp_seconds(bounds.deadline_seconds);
     const double wait = std::min(clamp_seconds(bounds.wait_seconds), deadline);
     auto shared = std::make_shared<Shared>();
@@ -193,6 +244,7 @@ py::Ref run_bounded(const py::Ref& globals, const py::Ref& client, const char* m
         shared->error.reset();
         throw error;
     }
+    if (reading == Reading::text) settle_encoding(*shared, deadline, response);
     return response;
 }
 

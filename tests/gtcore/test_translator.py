@@ -2,9 +2,11 @@
 import html
 import importlib
 import re
+import sys
 import time
 
 import pytest
+import requests
 
 from Components.config import ConfigText, config
 
@@ -183,6 +185,46 @@ def test_body_is_decoded_by_its_declared_charset(core, server):
     assert core.translate("yellow horse") == "žluťoučký kůň"
 
 
+@pytest.mark.parametrize("content_type", [
+    "text/html; charset=iso-8859-2", "text/html; charset=windows-1251", "text/html; charset=utf-16",
+    "application/octet-stream; charset=koi8-r", "text/html; charset=no-such-codec", "text/html",
+    "application/json",
+])
+def test_a_declared_or_default_charset_decodes_as_the_client_does(core, server, content_type):
+    # Bytes that read differently in each of these encodings: the client's own reading counts.
+    body = page("\xe8\xe9\xea\xbe").encode("latin-1")
+    if "utf-16" in content_type:
+        body = page("Grüße").encode("utf-16")
+    server.routes["/m"] = (200, {"Content-Type": content_type}, body)
+    reference = requests.models.Response()
+    reference._content, reference.headers["Content-Type"] = body, content_type
+    reference.encoding = requests.utils.get_encoding_from_headers(reference.headers)
+    expected = html.unescape(re.findall(RESULT_PATTERN, reference.text)[0])
+    assert core.translate("dog") == expected
+
+
+def slow_to_guess(result, encoding, size):
+    """A page of `size` bytes holding `result`, then a letter outside ASCII and a blank, then
+    letters to the end: the client's detector takes time that grows with the square of that run
+    (seconds for 16 KB)."""
+    head = (page(result) + "<p>é ").encode(encoding)
+    return head + b"a" * (size - len(head))
+
+
+@pytest.mark.parametrize("encoding, headers", [
+    ("utf-8", {}),
+    ("utf-8", {"Content-Type": "application/octet-stream"}),
+    ("iso-8859-1", {}),
+    ("iso-8859-1", {"Content-Type": "application/octet-stream"}),
+])
+def test_a_page_without_charset_is_decoded_within_the_time_out(core, server, encoding, headers):
+    config.plugins.dovrikzel.SmallTimeout.value = "5"
+    server.routes["/m"] = (200, headers, slow_to_guess("Grüße", encoding, core.PAGE_MAX_BYTES))
+    start = time.monotonic()
+    assert core.translate("greetings") == "Grüße"
+    assert time.monotonic() - start < 5
+
+
 def test_redirect_is_followed(core, server):
     server.routes["/m"] = lambda seen: (302, {"Location": "/n?" + seen.raw_query}, b"")
     server.routes["/n"] = echo
@@ -281,6 +323,24 @@ def test_text_without_blank_is_cut_at_the_middle(core, server, n, first_len, sec
     assert result == "[%s] [%s]" % tuple(halves)
     assert all(s.query["tl"] == "fr" and s.query["sl"] == "en" for s in server.seen)
     assert server.seen[1].raw_query.endswith("%C5%BE")
+
+
+def test_a_length_as_large_as_it_can_be_is_cut_at_its_middle(core, server):
+    class Endless:
+        """Not a text, with the largest length there is; its halves are one letter each."""
+        asked = []
+
+        def __len__(self):
+            return sys.maxsize
+
+        def __getitem__(self, key):
+            self.asked.append(key)
+            return "x"
+
+    server.routes["/m"] = echo
+    assert core.translate(Endless()) == "[x] [x]"
+    middle = (sys.maxsize + 1) // 2
+    assert Endless.asked == [slice(0, middle), slice(middle, None)]
 
 
 @pytest.mark.parametrize("text, first, second", [

@@ -2,6 +2,7 @@
 poster, the film-database id of a film and of a series (and a series' creator), the five people
 and the backdrop, at their sizes in the fixed folder, and every failure road. The scenarios run
 in one isolated child (support.details_screen); the tests check what each saw."""
+import json
 import os
 import threading
 import time
@@ -127,6 +128,29 @@ scenario_id_not_json = id_failure((200, {"Content-Type": "text/html"}, b"<html>b
 scenario_id_without_id = id_failure(json_answer({"results": []}))
 scenario_id_silent = id_failure(slow(json_answer({"id": 603}), 30))
 scenario_id_too_big = id_failure(json_answer({"id": 603, "pad": "x" * 5000}), TMDB_MAX_BYTES=4000)
+
+
+def slow_to_guess(encoding, size):
+    """The id answer at `size` bytes: a member holding a letter outside ASCII, a blank and then
+    letters to the end, a run that the client's detector takes time for that grows with its
+    square (seconds for 16 KB)."""
+    def encoded(letters):
+        return json.dumps({"id": 603, "results": [], "pad": "é " + "a" * letters}, ensure_ascii=False).encode(encoding)
+    return encoded(size - len(encoded(0)))
+
+
+def id_answer_without_charset(encoding):
+    def scenario(s):
+        film(s)
+        body = slow_to_guess(encoding, s.plugin.TMDB_MAX_BYTES)
+        s.db.answers["/3/movie/tt0000001/videos"] = (200, {"Content-Type": "application/octet-stream"}, body)
+        screen, took = timed_open(s)
+        return dict(s.observe(screen), took=took)
+    return scenario
+
+
+scenario_id_answer_utf8_without_charset = id_answer_without_charset("utf-8")
+scenario_id_answer_latin1_without_charset = id_answer_without_charset("iso-8859-1")
 
 
 def scenario_person_roads(s):
@@ -352,6 +376,13 @@ def test_a_failed_id_request_leaves_the_id_empty_and_goes_on(seen, case):
     assert r["pictures"]["mBackdrop"][-1]["size"] == [1920, 1080]
     if case == "id_silent":
         assert 1.5 < r["took"] < 20  # TMDB_TIMEOUT of 2 s, not the server's 30 s
+
+
+@pytest.mark.parametrize("case", ["id_answer_utf8_without_charset", "id_answer_latin1_without_charset"])
+def test_an_answer_without_charset_is_decoded_within_the_loading_budget(seen, case):
+    r = ok(seen, case)
+    assert r["tmbdID"] == "603"
+    assert r["took"] < 20  # the loading's budget
 
 
 def test_person_roads(seen):

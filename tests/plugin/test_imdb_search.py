@@ -182,6 +182,27 @@ def test_the_time_out_bounds_the_whole_request(host, imdb, scripted, monkeypatch
     assert capsys.readouterr().out.count("IMDbZEL - title search failed") == 1
 
 
+def slow_to_guess(encoding, size):
+    """A title-search answer of `size` bytes with one title, then a member holding a letter
+    outside ASCII, a blank and letters to the end: the client's detector takes time that grows
+    with the square of that run (seconds for 16 KB)."""
+    def encoded(letters):
+        return json.dumps({"data": {"mainSearch": {"edges": [{"node": {"entity": {
+            "id": "tt1", "titleText": {"text": "Café Noir"}}}}]}}, "pad": "é " + "a" * letters},
+            ensure_ascii=False).encode(encoding)
+    return encoded((size - len(encoded(0))) // len("a".encode(encoding)))
+
+
+@pytest.mark.parametrize("encoding", ["utf-8", "iso-8859-1", "utf-16-le", "utf-8-sig"])
+def test_an_answer_without_charset_is_decoded_within_the_time_out(host, imdb, graphql, capsys, encoding):
+    graphql.answer(raw=slow_to_guess(encoding, imdb.SEARCH_MAX_BYTES), ctype="application/octet-stream")
+    t0 = time.monotonic()
+    screen = search(host, imdb, "cafe")
+    assert time.monotonic() - t0 < imdb.SEARCH_TIMEOUT
+    assert screen.imdbList == [("1.    Café Noir", "", "tt1", "")]
+    assert "IMDbZEL" not in capsys.readouterr().out
+
+
 def test_default_bounds_of_the_search(imdb):
     assert imdb.SEARCH_TIMEOUT == 10 and imdb.SEARCH_MAX_BYTES == 4 * 1024 * 1024
 

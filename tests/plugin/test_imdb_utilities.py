@@ -32,6 +32,57 @@ def test_visak(imdb):
         imdb.visak(5)
 
 
+class Marked(str):
+    """A text that marks what is added before it, and stays a Marked."""
+    def __radd__(self, other):
+        return Marked("<%s>%s" % (other, self))
+
+    def __add__(self, other):
+        return Marked(str(self) + "+" + other)
+
+
+class Counter:
+    """No text: counts what is added before it, and what is added after it."""
+    def __init__(self, n=0):
+        self.n = n
+
+    def __radd__(self, other):
+        return Counter(self.n + len(other))
+
+    def __add__(self, other):
+        return Counter(self.n + len(other))
+
+    def __eq__(self, other):
+        return isinstance(other, Counter) and other.n == self.n
+
+
+def python_visak(items):
+    out = ""
+    for e in items:
+        out = out + e + ", "
+    return out
+
+
+@pytest.mark.parametrize("items", [
+    ["a", Marked("m"), "b"],
+    [Marked("m"), Marked("n")],
+    ["ab", Counter(), "c"],
+    ["a", "b", Counter(), "c", "d"],
+])
+def test_visak_adds_as_python_does_with_other_types(imdb, items):
+    expected = python_visak(items)
+    got = imdb.visak(items)
+    assert got == expected and type(got) is type(expected)
+
+
+def test_visak_is_linear(imdb):
+    # The same loop in Python: 0.01 s; a new text made for every element: over 10 s.
+    items = ["x"] * 200_000
+    start = time.monotonic()
+    assert imdb.visak(items) == "x, " * 200_000
+    assert time.monotonic() - start < 2
+
+
 @pytest.mark.parametrize("text, start, end, found", [
     ("x[a]y", "[", "]", "a"),
     ("x[a[b]y", "[", "]", "a"),          # a second start before the end
