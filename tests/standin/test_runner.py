@@ -75,6 +75,8 @@ README_LINES = {
     ("README.md", FOLDERS + PANES + " down ok cancel"):
         lambda out: "[ZELPreviewTextFile]" in screens_after(out, "ok")
         and screens_after(out, "cancel").startswith("[ZELmain]"),
+    ("README.md", FOLDERS + PANES + " down menu ok ok"):
+        lambda out: "  list_right:\n      ..\n      note.txt\n" in screens_after(out, "ok"),
     ("README.md", RUNNER + " --screen Plugins.SystemPlugins.FileManagerZEL.main:ZELPreviewImageFile "
                   "--arg filename=standin/python/Plugins/Extensions/IMDbZEL/skin/images/nocover.jpg exit"):
         lambda out: "  mBackdrop:     [picture nocover.jpg]" in out

@@ -243,7 +243,7 @@ class Runner:
             self.session.open(screen, *values, **keywords)
         except Exception as e:
             raise UsageError("%s did not open: %s: %s" % (self.args.screen, type(e).__name__, e))
-        self.settle()
+        self._settle_or_say()
         self.show(None)
         self._check_closed()
 
@@ -316,8 +316,9 @@ class Runner:
         self._check_closed()
 
     def _settle_or_say(self):
-        if not self.settle():
-            self.out("(still working after %g s; the next word runs now)" % SETTLE_SECONDS)
+        unsettled = self.settle()
+        if unsettled:
+            self.out("(%s; the next word runs now)" % unsettled)
 
     # -- settling --------------------------------------------------------------------------
     def _working(self):
@@ -337,23 +338,24 @@ class Runner:
     def settle(self):
         """Runs the loop until the work of the last word has settled: the handed-over calls
         delivered, the workers ended, the timers due soon after the last work run, and no box
-        asking to wait. Returns False when that took longer than SETTLE_SECONDS."""
+        asking to wait. Returns None once settled, else why not (after SETTLE_SECONDS, or at once
+        for a box that asks to wait while nothing runs that could take it away)."""
         loop = self.standin.loop
         give_up = time.monotonic() + SETTLE_SECONDS
         last_work = loop.now()
         while True:
             loop.run_pending()
             if self.closed():
-                return True
+                return None
             if time.monotonic() > give_up or loop.now() - last_work > SETTLE_SECONDS:
-                return False
+                return "still working after %g s" % SETTLE_SECONDS
             if self._working():
                 loop.wait(0.01)
                 last_work = loop.now()
                 continue
             due = loop.next_due()
             if due is None or not (due <= last_work + SOON_SECONDS or self._wait_box()):
-                return not self._wait_box()
+                return "a box asks to wait, and nothing runs" if self._wait_box() else None
             if self.real_time:
                 loop.wait(due - loop.now())
             else:
