@@ -13,7 +13,6 @@ import time
 
 import pytest
 
-from support.files import movie_pictures_folder_cleared
 from support.modules import MODULE_ROOT, PYTHON, REPO
 from standin import runner, runner_screens
 
@@ -105,14 +104,10 @@ def test_the_readme_lines_are_the_tested_ones():
 
 
 @pytest.mark.parametrize("where,block", [k for k, v in README_LINES.items() if v is not None])
-def test_readme_lines_work_as_pasted(tmp_path, where, block):
-    if block.endswith(" yellow") and os.geteuid() != 0:
-        pytest.skip("favourites need a private settings folder, which needs root")
-    with movie_pictures_folder_cleared():
-        proc = subprocess.run(["bash", "-e", "-c", block], cwd=REPO, env=env_for(tmp_path),
-                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
-    assert proc.returncode == 0 and "Traceback" not in proc.stdout + proc.stderr, (where, block, proc.stderr[-2000:])
-    assert README_LINES[where, block](proc.stdout), (where, block, proc.stdout[-4000:])
+def test_readme_lines_work_as_pasted(run_isolated, tmp_path, where, block):
+    [(rc, out, err)] = runs_in_private_tmp(run_isolated, tmp_path, [[block]], command=["bash", "-e", "-c"])
+    assert rc == 0 and "Traceback" not in out + err, (where, block, err[-2000:])
+    assert README_LINES[where, block](out), (where, block, out[-4000:])
 
 
 class Session:
@@ -360,15 +355,15 @@ def test_without_a_private_settings_folder_one_line_says_what_cannot_work(tmp_pa
                         '/etc/enigma2 (no private folder over it: a private mount namespace needs root)')
 
 
-def runs_in_private_tmp(run_isolated, tmp_path, runs):
-    """[(exit status, stdout, stderr)] of the runner with each argument list of `runs`, in a
-    mount namespace whose /tmp is an overlay: the movie screens empty and refill the fixed
-    /tmp/zelimdb, which stays in it."""
+def runs_in_private_tmp(run_isolated, tmp_path, runs, command=RUN):
+    """[(exit status, stdout, stderr)] of the runner (or `command`) with each argument list of
+    `runs`, in a mount namespace whose /tmp is an overlay: the movie screens empty and refill
+    the fixed /tmp/zelimdb, which stays in it."""
     code = "\n".join([
         "import json, subprocess",
         "out = []",
         "for args in %r:" % [list(r) for r in runs],
-        "    p = subprocess.run(%r + args, capture_output=True, text=True, timeout=60," % RUN,
+        "    p = subprocess.run(%r + args, capture_output=True, text=True, timeout=60," % list(command),
         "                       stdin=subprocess.DEVNULL, cwd=%r)" % str(REPO),
         "    out.append([p.returncode, p.stdout, p.stderr])",
         "print('RESULT:' + json.dumps(out))",
