@@ -4,6 +4,7 @@ printed screen, every screen of the modules, and bad input answered in one line.
 import json
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -12,9 +13,8 @@ import time
 
 import pytest
 
-from support.files import movie_pictures_folder_cleared
 from support.modules import MODULE_ROOT, PYTHON, REPO
-from standin import runner_screens
+from standin import runner, runner_screens
 
 RUN = [PYTHON, str(REPO / "standin" / "run.py")]
 
@@ -44,26 +44,70 @@ def panes(tmp_path):
     return left, right
 
 
-def readme_blocks():
-    """The indented command blocks of both READMEs that run the runner."""
-    blocks = []
-    for readme in (REPO / "README.md", REPO / "standin" / "README.md"):
-        for block in re.findall(r"(?:^(?: {4}| {6})\S.*\n)+", readme.read_text(), re.M):
+RUNNER = "/usr/bin/python3 standin/run.py"
+FOLDERS = "d=$(mktemp -d) && mkdir \"$d/left\" \"$d/right\" && printf 'hello\\n' > \"$d/left/note.txt\"\n"
+PANES = RUNNER + ' --left "$d/left" --right "$d/right"'
+MOVIES = "Plugins.Extensions.IMDbZEL.plugin:"
+
+
+def readme_lines():
+    """{(README, command line)}: each runner command line of the indented blocks of both
+    READMEs, after the block's lines before it that set it up (its folders); a session (typed
+    lines after its "$ " command) by its command."""
+    found = set()
+    for readme in ("README.md", "standin/README.md"):
+        for block in re.findall(r"(?:^(?: {4}| {6})\S.*\n)+", (REPO / readme).read_text(), re.M):
             lines = [l.strip() for l in block.splitlines()]
-            if any(l.startswith("/usr/bin/python3 standin/run.py") for l in lines) and not lines[0].startswith("$"):
-                blocks.append((readme.name, "\n".join(lines)))
-    return blocks
+            if lines[0].startswith("$ " + RUNNER):
+                found.add((readme, lines[0]))
+                continue
+            runs = [i for i, l in enumerate(lines) if l.startswith(RUNNER)]
+            setup = "".join(l + "\n" for l in lines[:runs[0]]) if runs else ""
+            found.update((readme, setup + lines[i]) for i in runs)
+    return found
 
 
-def test_readme_examples_work_as_pasted(tmp_path):
-    blocks = readme_blocks()
-    assert len(blocks) >= 3
-    for where, block in blocks:
-        with movie_pictures_folder_cleared():
-            proc = subprocess.run(["bash", "-e", "-c", block], cwd=REPO, env=env_for(tmp_path),
-                                  stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
-        assert proc.returncode == 0 and "Traceback" not in proc.stdout + proc.stderr, (where, block, proc.stderr[-2000:])
-        assert re.search(r"^\[\w+\]", proc.stdout, re.M), (where, block, proc.stdout[-2000:])
+# Every runner command line of the READMEs, with what its run must show: the outcome that the
+# text promises, on the output of the line run as it is pasted. The session is typed by
+# test_readme_session.
+README_LINES = {
+    ("README.md", FOLDERS + PANES + " down ok cancel"):
+        lambda out: "[ZELPreviewTextFile]" in screens_after(out, "ok")
+        and screens_after(out, "cancel").startswith("[ZELmain]"),
+    ("README.md", FOLDERS + PANES + " down menu ok ok"):
+        lambda out: "  list_right:\n      ..\n      note.txt\n" in screens_after(out, "ok"),
+    ("README.md", RUNNER + " --screen Plugins.SystemPlugins.FileManagerZEL.main:ZELPreviewImageFile "
+                  "--arg filename=standin/python/Plugins/Extensions/IMDbZEL/skin/images/nocover.jpg exit"):
+        lambda out: "  mBackdrop:     [picture nocover.jpg]" in out
+        and out.endswith("\n-- exit\n[ActionMap] unknown action SetupActions/cancel! typo in keymap?\n"
+                         "[ActionMap] unknown action MoviePlayerActions/leavePlayerOnExit! typo in keymap?\n"
+                         "(no screen)\n-- the screen closed\n"),
+    ("README.md", RUNNER + " --screen " + MOVIES + "ZELimdbMain down"):
+        lambda out: "      Night Train\n    > The News\n" in screens_after(out, "down"),
+    ("README.md", RUNNER + " --demo-web --screen " + MOVIES + "ZELimdbConfirmMovie --arg search=none down shot"):
+        lambda out: "\n    > 2." in screens_after(out, "down") and re.search(r"^-- shot /\S+\.png$", out, re.M),
+    ("README.md", RUNNER + " --demo-web --screen " + MOVIES + "ZELimdbMain ok ok right right ok cancel cancel cancel yellow"):
+        lambda out: screens_after(out, "yellow").startswith(
+            "(over ZELimdbMain)\n[ZELimdbFavorites] My Favorites\n  subTitle:      Favorites: 1\n"
+            "  favList:\n    > Harbour of Paper Boats (2011)\n")
+        and "  remove:        green: Remove from Favorites\n" in screens_after(out, "yellow"),
+    ("standin/README.md", FOLDERS + PANES + ' down ok cancel "wait 0.5" help'):
+        lambda out: screens_after(out, "waited 0.5 s").startswith("[ZELmain]") and "The screen on top (ZELmain)" in out,
+    ("standin/README.md", RUNNER + " --demo-web --screen " + MOVIES + "ZELimdbConfirmMovie"):
+        lambda out: "  subTitle:      Found: 3\n  imdbList:\n    > 1.    Harbour of Paper Boats (2011)\n" in out,
+    ("README.md", "$ " + PANES): None,
+}
+
+
+def test_the_readme_lines_are_the_tested_ones():
+    assert readme_lines() == set(README_LINES)
+
+
+@pytest.mark.parametrize("where,block", [k for k, v in README_LINES.items() if v is not None])
+def test_readme_lines_work_as_pasted(run_isolated, tmp_path, where, block):
+    [(rc, out, err)] = runs_in_private_tmp(run_isolated, tmp_path, [[block]], command=["bash", "-e", "-c"])
+    assert rc == 0 and "Traceback" not in out + err, (where, block, err[-2000:])
+    assert README_LINES[where, block](out), (where, block, out[-4000:])
 
 
 class Session:
@@ -97,6 +141,54 @@ class Session:
         except BrokenPipeError:
             pass
         return self.proc.wait(timeout=20)
+
+
+def readme_session():
+    """The README's session: its command and the lines typed in it."""
+    text = (REPO / "README.md").read_text()
+    block = re.search(r"^    \$ (/usr/bin/python3 standin/run\.py .*)\n((?:    .*\n)+)", text, re.M)
+    return block.group(1), [l[len("    > "):] for l in block.group(2).splitlines() if l.startswith("    > ")]
+
+
+def test_readme_session(tmp_path, panes):
+    """The session typed on a terminal as the README shows it: the prompt before each line, the
+    copy shown by itself, then the rename."""
+    command, typed = readme_session()
+    assert typed[0] == "down menu" and typed[-1] == "quit"
+    primary, secondary = os.openpty()
+    proc = subprocess.Popen(["bash", "-c", "exec " + command], cwd=REPO, stdin=secondary, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=dict(env_for(tmp_path), d=str(tmp_path)), text=True)
+    os.close(secondary)
+    output = []
+    threading.Thread(target=lambda: output.extend(proc.stdout), daemon=True).start()
+
+    def shown(expected, before):
+        # As a person waits: the last word's screen shown, no copy running, nothing new for a while.
+        deadline, seen = time.monotonic() + 30, -1
+        while time.monotonic() < deadline:
+            text = "".join(output)
+            last_screen = text.rsplit("\n-- ", 1)[-1]
+            if seen == len(text) and text.count(expected) > before and "ZELWorkingTicker" not in last_screen:
+                return
+            seen = len(text)
+            time.sleep(0.5)
+        raise AssertionError("the runner did not show %s:\n%s" % (expected, "".join(output)[-3000:]))
+    try:
+        expected, before = "[ZELmain]", 0
+        for line in typed:
+            shown(expected, before)
+            expected = "-- " + ("typed" if line.startswith("type ") else line.split()[-1])
+            before = "".join(output).count(expected)
+            os.write(primary, line.encode() + b"\n")
+        assert proc.wait(timeout=30) == 0, proc.stderr.read()
+    finally:
+        os.close(primary)
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    out = "".join(output)
+    assert "\n> " in out and "-- on its own" in out
+    assert sorted(os.listdir(panes[0])) == ["greeting.txt"] and sorted(os.listdir(panes[1])) == ["note.txt"]
 
 
 def test_a_copy_finishes_and_shows_without_wait(tmp_path, panes):
@@ -208,11 +300,22 @@ def test_bad_start_gets_one_line(tmp_path, args, line):
 
 
 def test_bad_lines_get_one_line_and_the_runner_goes_on(tmp_path, panes):
-    proc = run(tmp_path, "--left", str(panes[0]), "--right", str(panes[1]), "wait abc", "wait -1", "frobnicate", "down")
+    missing = tmp_path / "missing" / "fm.png"
+    proc = run(tmp_path, "--left", str(panes[0]), "--right", str(panes[1]), "wait abc", "wait -1", "frobnicate",
+               "key:frobnicate", "shot %s" % missing, "down")
     # Bad input on the command line: exit status 2 at the end, as for a bad start.
     assert proc.returncode == 2 and "Traceback" not in proc.stderr
     assert "wait: not a number of seconds: abc\nwait: give 0 to 3600 seconds, not -1\n" \
-           "not an action name or command: frobnicate (help lists them)\n-- down\n" in proc.stdout
+           "not an action name, key or command: frobnicate (help lists them)\n" \
+           "not an action name, key or command: key:frobnicate (help lists them)\n" \
+           "shot: cannot write %s (No such file or directory)\n-- down\n" % missing in proc.stdout
+
+
+def test_usage_names_every_command_and_the_keys(tmp_path):
+    usage = run(tmp_path, "--help").stdout
+    for command in runner.COMMANDS.values():
+        assert "\n  %s " % command[1] in usage
+    assert "key:NAME" in usage and "exit" in usage
 
 
 def run_as_nobody(tmp_path, *args):
@@ -252,15 +355,15 @@ def test_without_a_private_settings_folder_one_line_says_what_cannot_work(tmp_pa
                         '/etc/enigma2 (no private folder over it: a private mount namespace needs root)')
 
 
-def runs_in_private_tmp(run_isolated, tmp_path, runs):
-    """[(exit status, stdout, stderr)] of the runner with each argument list of `runs`, in a
-    mount namespace whose /tmp is an overlay: the movie screens empty and refill the fixed
-    /tmp/zelimdb, which stays in it."""
+def runs_in_private_tmp(run_isolated, tmp_path, runs, command=RUN):
+    """[(exit status, stdout, stderr)] of the runner (or `command`) with each argument list of
+    `runs`, in a mount namespace whose /tmp is an overlay: the movie screens empty and refill
+    the fixed /tmp/zelimdb, which stays in it."""
     code = "\n".join([
         "import json, subprocess",
         "out = []",
         "for args in %r:" % [list(r) for r in runs],
-        "    p = subprocess.run(%r + args, capture_output=True, text=True, timeout=60," % RUN,
+        "    p = subprocess.run(%r + args, capture_output=True, text=True, timeout=60," % list(command),
         "                       stdin=subprocess.DEVNULL, cwd=%r)" % str(REPO),
         "    out.append([p.returncode, p.stdout, p.stderr])",
         "print('RESULT:' + json.dumps(out))",
@@ -275,14 +378,20 @@ def runs_in_private_tmp(run_isolated, tmp_path, runs):
 
 
 def test_every_screen_of_the_modules_opens(run_isolated, tmp_path):
-    """Each screen in --screens opens with its sample arguments and prints itself."""
-    names = list(runner_screens.SCREENS)
-    result = runs_in_private_tmp(run_isolated, tmp_path, [["--screen", name, "wait 0.3"] for name in names])
-    for name, (rc, out, err) in zip(names, result):
+    """Each line of --screens, pasted as it is, opens its screen with every sample argument and
+    prints it."""
+    listing = run(tmp_path, "--screens").stdout.splitlines()
+    assert [shlex.split(line)[3] for line in listing] == list(runner_screens.SCREENS)
+    assert not [line for line in listing if line.endswith("...")]
+    runs = [shlex.split(line)[2:] + ["wait 0.3"] for line in listing]
+    result = runs_in_private_tmp(run_isolated, tmp_path, runs)
+    for args, (rc, out, err) in zip(runs, result):
+        name = args[1]
         cls = name.partition(":")[2]
         assert rc == 0 and "Traceback" not in err, (name, err[-2000:])
-        # The result screen searches the web at once and closes when the search fails.
-        assert ("[%s]" % cls in out) or (cls == "ZELimdbConfirmMovie" and "-- the screen closed" in out), (name, out)
+        # The screens that search the web at once close when the search fails (no web here).
+        searches = cls in ("ZELimdbConfirmMovie", "ZELimdbAutoStart")
+        assert ("[%s]" % cls in out) or (searches and "-- the screen closed" in out), (name, out)
 
 
 def test_favourites_are_added_and_listed_in_a_private_settings_folder(run_isolated, tmp_path):

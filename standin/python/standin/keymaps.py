@@ -93,3 +93,69 @@ def knows(context, action):
     from standin.state import state
     table = ATV if state.family == "atv" else PLI
     return action in table.get(context, ()) or action in _extra.get(context, ())
+
+
+# The remote's keys: for each key, the action it sends in each context, as the hosts'
+# keymap.xml map them. Where the families name it differently, the first name that the
+# family's context knows is sent. A context not listed for a key (a plug-in's own keymap.xml)
+# gets the action of the key's own name, if it knows one.
+_ARROWS = {
+    key: {"DirectionActions": [key], "WizardActions": [key], "SetupActions": [key], "NavigationActions": [key],
+          "ListboxActions": [move], "KeyboardInputActions": [key] if key in ("left", "right") else [],
+          "InputActions": [key] if key in ("left", "right") else []}
+    for key, move in (("up", "moveUp"), ("down", "moveDown"), ("left", "pageUp"), ("right", "pageDown"))}
+
+KEYS = dict(_ARROWS, **{
+    "ok": {"OkCancelActions": ["ok"], "WizardActions": ["ok"], "SetupActions": ["ok"], "MsgBoxActions": ["ok", "select"],
+           "InfobarShowHideActions": ["toggleShow"], "InfobarSeekActions": ["okButton"]},
+    "exit": {"OkCancelActions": ["cancel"], "WizardActions": ["back"], "SetupActions": ["cancel"],
+             "MsgBoxActions": ["cancel"], "HelpActions": ["cancel"], "InfobarShowHideActions": ["hide"],
+             "MoviePlayerActions": ["leavePlayerOnExit"]},
+    "menu": {"MenuActions": ["menu"], "EPGSelectActions": ["menu"], "SetupActions": ["menu"],
+             "MediaPlayerActions": ["menu"], "InfobarMenuActions": ["mainMenu"], "InfoBarMenuActions": ["mainMenu"]},
+    "info": {"EPGSelectActions": ["info"], "WizardActions": ["info"], "SetupActions": ["info"],
+             "EventViewActions": ["info"], "InfoActions": ["info"], "MediaPlayerActions": ["info"],
+             "InfobarEPGActions": ["showEventInfo"], "MovieSelectionActions": ["showEventInfo"]},
+    "channelup": {"NavigationActions": ["pageUp"], "EventViewActions": ["pageUp"], "ListboxActions": ["pageUp"],
+                  "EPGSelectActions": ["nextBouquet"], "ShortcutActions": ["nextBouquet"],
+                  "ChannelSelectBaseActions": ["nextBouquet"], "MoviePlayerActions": ["channelUp"]},
+    "channeldown": {"NavigationActions": ["pageDown"], "EventViewActions": ["pageDown"],
+                    "ListboxActions": ["pageDown"], "EPGSelectActions": ["prevBouquet"],
+                    "ShortcutActions": ["prevBouquet"], "ChannelSelectBaseActions": ["prevBouquet"],
+                    "MoviePlayerActions": ["channelDown"]},
+    "help": {"HelpActions": ["displayHelp"]},
+    "play": {"MediaPlayerActions": ["play"], "InfobarSeekActions": ["playpauseService"]},
+    "pause": {"MediaPlayerActions": ["pause"], "InfobarSeekActions": ["pauseService"]},
+    "stop": {"MediaPlayerActions": ["stop"], "MovieSelectionActions": ["stop"]},
+    "text": {"InfobarActions": ["showText"]},
+})
+for _colour in ("red", "green", "yellow", "blue"):
+    KEYS[_colour] = {c: [_colour] for c in ("ColorActions", "ShortcutActions", "EPGSelectActions")}
+for _digit in _DIGITS:
+    KEYS[_digit] = {c: [_digit] for c in ("NumberActions", "SetupActions", "InputActions")}
+
+
+def key_action(context, key):
+    """The action the remote's `key` sends in `context`, or None where it sends none."""
+    names = KEYS[key].get(context)
+    if names is None:
+        names = [key] if context not in PLI and context not in ATV else []
+    for name in names:
+        if knows(context, name):
+            return name
+    return None
+
+
+def press_key(key):
+    """Sends the remote's `key` to the bound key maps in dispatch order, each through its
+    context's action for the key, as the host does. Returns the action that a map took, or
+    None when none did."""
+    from enigma import eActionMap
+    amap = eActionMap.getInstance()
+    for context, fn in amap.ordered():
+        action = key_action(context, key)
+        if action is None or not amap.is_bound(context, fn):
+            continue
+        if fn(context, action):
+            return action
+    return None

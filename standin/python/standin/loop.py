@@ -72,6 +72,11 @@ class Loop:
             self._skew = 0.0
             self._frozen = None
 
+    def has_calls(self):
+        """Whether calls handed over from threads wait for the loop."""
+        with self.cond:
+            return bool(self._queue)
+
     def _next_timer(self):
         best = None
         for t in self._timers:
@@ -130,6 +135,11 @@ class Loop:
                 seconds = min(seconds, max(0.0, t._due - self.now()))
             if seconds > 0:
                 self.cond.wait(seconds)
+
+    def wait(self, seconds):
+        """Waits up to `seconds` of real time for a hand-over or the next timer, without running
+        anything."""
+        self._wait(seconds)
 
     def run(self, seconds):
         """Runs the loop for `seconds` of real time."""

@@ -2,21 +2,34 @@
 
     /usr/bin/python3 standin/run.py --left DIR --right DIR [ACTION-LINE ...]
 
-Each ACTION-LINE on the command line is one line of input, run one after another with only
-the loop's due work between them (no real time passes, so the output is always the same).
-Without them, lines are read from standard input while the interface loop runs in real time,
+Each ACTION-LINE on the command line is one line of input. Without them, lines are read from
+standard input (after a "> " prompt on a terminal) while the interface loop runs in real time,
 as on a receiver: a copy or a media-information run finishes and shows by itself.
 
-A line is either a command (help, wait SECONDS, type TEXT, quit) with the rest of the line as
-its argument, or action names separated by blanks (down ok menu), offered to the bound key maps
-in turn. After each action the screen on top is printed."""
+A line is either a command (help, wait SECONDS, type TEXT, screen, shot [FILE.png], quit) with
+the rest of the line as its argument, or words separated by blanks (down ok menu), each sent to
+the bound key maps in turn. A word is an action name (ok, cancel, back, moveEnd, info: offered
+as it is to every context that knows it) or a key of the remote (exit, channelup: sent through
+each context's key map as the host does, so exit is cancel in OkCancelActions and back in
+WizardActions); key:NAME is the remote's key where the name is an action name too (key:up is
+moveUp in ListboxActions, key:ok is select in an ATV message box). help lists both.
+
+Each word runs once the work of the one before has settled, as a person waits for the screen
+before the next key: the calls handed over from workers delivered, the workers ended, the
+screen's own steps due within half a second run, and a box asking to wait gone (for at most 30
+seconds, then a line says so and the next word runs). On the command line the screen is printed
+after that, and no real time passes where no worker runs (the clock moves on to the next step
+at once), so the output is always the same. A typed word's screen is printed at once, and what
+changes after it shows by itself."""
 import argparse
 import os
 import select
+import shlex
 import signal
 import stat
 import sys
 import tempfile
+import threading
 import time
 
 from standin import runner_tryouts
@@ -25,6 +38,14 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.a
 DEFAULT_SCREEN = "Plugins.SystemPlugins.FileManagerZEL.main:ZELmain"
 # How often the runner looks whether the screen changed by itself while it waits for input.
 CHECK_SECONDS = 0.2
+# How long the runner waits for a word's work to settle before it runs the next one anyway.
+SETTLE_SECONDS = 30.0
+# A screen's own steps that follow a key at once (a search started 20 ms after OK, the workers'
+# hand-over timer): timers due this soon after the last work count as the key's work. A later
+# timer (a scrolling name's first step, a box's own duration) does not.
+SOON_SECONDS = 0.5
+# The prefix of a word that is always the remote's key.
+KEY_PREFIX = "key:"
 
 
 class UsageError(Exception):
@@ -96,12 +117,12 @@ OPTIONS = [
 
 
 def parse_options(argv):
-    ap = argparse.ArgumentParser(prog="standin/run.py", description=__doc__,
+    ap = argparse.ArgumentParser(prog="standin/run.py", description=__doc__, epilog=_commands_help(),
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     for flags, settings, _ in OPTIONS:
         ap.add_argument(*flags, **settings)
     ap.add_argument("lines", nargs="*", metavar="ACTION-LINE",
-                    help='action names or a command, e.g. down ok "type new name" save')
+                    help='action names, keys of the remote or a command, e.g. down ok "type new name" save exit')
     runner_tryouts.add_options(ap)
     return ap.parse_args(argv)
 
@@ -150,7 +171,9 @@ def cmd_shot(runner, arg):
             fd, path = tempfile.mkstemp(prefix="shot-", suffix=".png")
             os.close(fd)
         runner.out("-- shot %s" % screen_shot.draw(path))
-    except (OSError, ValueError) as e:
+    except OSError as e:
+        raise UsageError("shot: cannot write %s (%s)" % (e.filename or arg, e.strerror or e))
+    except ValueError as e:
         raise UsageError("shot: %s" % e)
 
 
@@ -169,16 +192,24 @@ COMMANDS = {
 }
 
 
+def _commands_help():
+    return "commands:\n" + "\n".join("  %-24s %s" % (usage, what) for _, usage, what in COMMANDS.values())
+
+
 # ---------------------------------------------------------------------------------------------
 # The runner
 # ---------------------------------------------------------------------------------------------
 
 
 class Runner:
-    def __init__(self, args, write=None):
+    def __init__(self, args, write=None, real_time=False):
         import standin
         from standin import screen_text
         self.args = args
+        # Typed lines: the loop keeps real time while a word's work settles. Command-line lines:
+        # where no worker runs, the clock moves on to the next step at once.
+        self.real_time = real_time
+        self.own_threads = set()   # threads that are not a word's work (the demo web server)
         self.standin = standin
         self.screen_text = screen_text
         self.write = write or (lambda text: (sys.stdout.write(text + "\n"), sys.stdout.flush()))
@@ -187,8 +218,13 @@ class Runner:
         self.last_check = {}
         self.changed_before = set()
         self.bad_input = False     # a line got its one line of bad input
+        self.prompted = False      # the prompt is shown and nothing was typed after it
 
     def out(self, text):
+        if self.prompted:
+            # Output that comes by itself after the prompt: on a line of its own.
+            self.prompted = False
+            text = ("\r" if sys.stdout.isatty() else "\n") + text
         self.write(text)
 
     # -- start -----------------------------------------------------------------------------
@@ -207,11 +243,12 @@ class Runner:
                 raise UsageError("--arg wants NAME=VALUE, not %s" % item)
             given[name] = value
         values, keywords = runner_screens.arguments(self.args.screen, given)
+        self.own_threads = set(threading.enumerate())
         try:
             self.session.open(screen, *values, **keywords)
         except Exception as e:
             raise UsageError("%s did not open: %s: %s" % (self.args.screen, type(e).__name__, e))
-        self.standin.run_pending()
+        self._settle_or_say()
         self.show(None)
         self._check_closed()
 
@@ -235,6 +272,8 @@ class Runner:
         self.changed_before, self.last_check = changed_now, snap
         if _differing(snap, self.printed) - animated:
             self.show("on its own")
+            return True
+        return False
 
     # -- input -----------------------------------------------------------------------------
     def handle_line(self, line):
@@ -252,18 +291,81 @@ class Runner:
                 self.out(str(e))
             self._check_closed()
             return
-        for word in words:
+        for i, word in enumerate(words):
+            if self.real_time and i:
+                # Typed: the word before showed at once, its work shows as it settles.
+                self._settle_or_say()
+                self.show_if_changed()
             self.press(word)
 
-    def press(self, action):
-        if not _known_action(action):
+    def press(self, word):
+        """Sends one word, an action name or the remote's key, then prints the screen: on the
+        command line once the work it started has settled; typed, at once (the loop runs on in
+        real time and shows the rest). The heading comes first, so that the console lines the
+        word makes follow it."""
+        from standin import keymaps
+        key = word[len(KEY_PREFIX):] if word.startswith(KEY_PREFIX) else None
+        if key is None and not _known_action(word) and word in keymaps.KEYS:
+            key = word
+        if key is None and not _known_action(word) or key is not None and key not in keymaps.KEYS:
             self.bad_input = True
-            self.out("not an action name or command: %s (help lists them)" % action)
+            self.out("not an action name, key or command: %s (help lists them)" % word)
             return
-        handled = self.standin.press(action)
-        self.standin.run_pending()
-        self.show("%s%s" % (action, "" if handled else " (not handled)"))
+        self.out("-- " + word)
+        handled = keymaps.press_key(key) is not None if key is not None else self.standin.press(word)
+        if not handled:
+            self.out("(not handled)")
+        if not self.real_time:
+            self._settle_or_say()
+        self.show(None)
         self._check_closed()
+
+    def _settle_or_say(self):
+        unsettled = self.settle()
+        if unsettled:
+            self.out("(%s; the next word runs now)" % unsettled)
+
+    # -- settling --------------------------------------------------------------------------
+    def _working(self):
+        """Whether work runs that will hand calls to the loop: a call waits for it, or a worker
+        thread (one the screen started) is alive."""
+        if self.standin.loop.has_calls():
+            return True
+        return any(t.is_alive() for t in threading.enumerate() if t not in self.own_threads)
+
+    def _wait_box(self):
+        """Whether a box or pop-up on top asks to wait ("Wait...", "Please wait a moment...")."""
+        for overlay in self.standin.shown_overlays(self.session):
+            if any("wait" in text.lower() for text in self.standin.texts(overlay).values()):
+                return True
+        return False
+
+    def settle(self):
+        """Runs the loop until the work of the last word has settled: the handed-over calls
+        delivered, the workers ended, the timers due soon after the last work run, and no box
+        asking to wait. Returns None once settled, else why not (after SETTLE_SECONDS, or at once
+        for a box that asks to wait while nothing runs that could take it away)."""
+        loop = self.standin.loop
+        give_up = time.monotonic() + SETTLE_SECONDS
+        last_work = loop.now()
+        while True:
+            loop.run_pending()
+            if self.closed():
+                return None
+            if time.monotonic() > give_up or loop.now() - last_work > SETTLE_SECONDS:
+                return "still working after %g s" % SETTLE_SECONDS
+            if self._working():
+                loop.wait(0.01)
+                last_work = loop.now()
+                continue
+            due = loop.next_due()
+            if due is None or not (due <= last_work + SOON_SECONDS or self._wait_box()):
+                return "a box asks to wait, and nothing runs" if self._wait_box() else None
+            if self.real_time:
+                loop.wait(due - loop.now())
+            else:
+                # No worker runs: the clock moves on to the next timer at once.
+                loop.advance(max(0.0, due - loop.now()))
 
     def _check_closed(self):
         if self.closed():
@@ -276,6 +378,9 @@ class Runner:
                  % (screen.__class__.__name__ if screen is not None else "none")]
         for context, names in bound_actions(self.standin):
             lines.append("  %-24s %s" % (context, " ".join(names)))
+        lines.append("Keys of the remote (key:NAME where the name is an action too):")
+        from standin import keymaps
+        lines.append("  " + " ".join(keymaps.KEYS))
         lines.append("Commands:")
         for fn, usage, what in COMMANDS.values():
             lines.append("  %-24s %s" % (usage, what))
@@ -306,6 +411,7 @@ class Runner:
         prompt = os.isatty(stdin_fd)
         if prompt:
             self.out("(help lists the actions; quit, Ctrl-D or Ctrl-C leaves)")
+            self.prompt()
         last_look = time.monotonic()
         while True:
             if interrupted:
@@ -313,7 +419,8 @@ class Runner:
             loop.run_pending()
             self._check_closed()
             if time.monotonic() - last_look >= CHECK_SECONDS:
-                self.show_if_changed()
+                if self.show_if_changed() and prompt:
+                    self.prompt()
                 last_look = time.monotonic()
             timeout = CHECK_SECONDS
             due = loop.next_due()
@@ -323,6 +430,7 @@ class Runner:
             if not ready or interrupted:
                 continue
             data = os.read(stdin_fd, 65536)
+            self.prompted = False
             if not data:
                 if pending.strip():
                     self.handle_line(pending.decode("utf-8", "replace"))
@@ -331,7 +439,15 @@ class Runner:
             while b"\n" in pending:
                 line, pending = pending.split(b"\n", 1)
                 self.handle_line(line.decode("utf-8", "replace"))
+            if prompt and b"\n" not in pending:
+                self.prompt()
             last_look = time.monotonic()
+
+    def prompt(self):
+        """The prompt before a typed line, on a terminal only."""
+        sys.stdout.write("> ")
+        sys.stdout.flush()
+        self.prompted = True
 
 
 def _type_argument(line):
@@ -402,6 +518,14 @@ def _with_private_folders(args, argv):
     return status
 
 
+def _own_command():
+    """The words that start this runner from the current folder: Debian's Python and run.py,
+    relative to here when it lies below."""
+    run_py = os.path.join(REPO, "standin", "run.py")
+    relative = os.path.relpath(run_py)
+    return [sys.executable, run_py if relative.startswith("..") else relative]
+
+
 def main(argv=None):
     argv = sys.argv[1:] if argv is None else list(argv)
     args = parse_options(argv)
@@ -410,7 +534,7 @@ def main(argv=None):
     from standin import private_paths, runner_screens
     runner_screens.BUILT_ROOT[0] = module_root
     if args.screens:
-        print(runner_screens.listing())
+        print(runner_screens.listing(_own_command()))
         return 0
     if runner_tryouts.wanted(args):
         return runner_tryouts.run(args, bool(args.lines or args.arg or args.left or args.right
@@ -424,7 +548,7 @@ def main(argv=None):
 
 def _run(args):
     from standin import runner_screens
-    runner = Runner(args)
+    runner = Runner(args, real_time=not args.lines)
     try:
         try:
             runner.open()

@@ -153,12 +153,18 @@ def arguments(name, given):
     return values, {}
 
 
-def listing():
-    """One line a screen: its name and its arguments with their sample values."""
+def listing(command):
+    """One line a screen: the runner's command (the words `command`) that opens it with every
+    argument at its sample value, quoted for a shell, so that a line can be pasted as it is."""
+    import shlex
     lines = []
     for name, entry in SCREENS.items():
-        shown = [(n, v) for n, v, _ in entry.args + entry.settings]
-        if len(shown) > 3:
-            shown = shown[:2] + [("...", None)]
-        lines.append(name + "".join(" --arg %s=%s" % (n, v) if v is not None else " ..." for n, v in shown))
+        words = list(command) + ["--screen", name]
+        given = {}
+        for arg_name, sample, _ in entry.args + entry.settings:
+            # A module value of an argument's name takes the argument's value (the details screen).
+            given.setdefault(arg_name, sample)
+        for arg_name, sample in given.items():
+            words += ["--arg", "%s=%s" % (arg_name, sample)]
+        lines.append(" ".join(shlex.quote(w) for w in words))
     return "\n".join(lines)

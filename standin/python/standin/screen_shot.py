@@ -401,7 +401,11 @@ def draw(path, screen=None):
         raise ValueError("unknown picture file ending: %s" % path)
     image = picture(screen)
     folder = os.path.dirname(os.path.abspath(path))
-    fd, temp = tempfile.mkstemp(dir=folder, prefix=".shot-")
+    try:
+        fd, temp = tempfile.mkstemp(dir=folder, prefix=".shot-")
+    except OSError as e:
+        # The error names the path asked for, not the temporary file that could not be made.
+        raise type(e)(e.errno, e.strerror, path) from None
     try:
         with os.fdopen(fd, "wb") as out:
             image.save(out, format=fmt)

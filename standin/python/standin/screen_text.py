@@ -129,7 +129,25 @@ def _component_lines(name, comp):
         text = instance.text()
     else:
         text = standin.widget_text(comp)
+    colour = key_colour(getattr(instance, "skin_attributes", {}).get("foregroundColor"))
+    if colour and text:
+        # A label in a colour key's colour says what that key does, as a button of that colour.
+        text = "%s: %s" % (colour, text)
     return _text_lines(text)
+
+
+def key_colour(value):
+    """The colour key ("red", "green", "yellow", "blue") whose colour a layout colour
+    ("#AARRGGBB" or "#RRGGBB") is, or None for another colour."""
+    if not isinstance(value, str) or not re.fullmatch(r"#(?:[0-9A-Fa-f]{2})?[0-9A-Fa-f]{6}", value):
+        return None
+    rgb = value[-6:]
+    high = tuple(int(rgb[i:i + 2], 16) >= 0xA0 for i in (0, 2, 4))
+    low = tuple(int(rgb[i:i + 2], 16) < 0x60 for i in (0, 2, 4))
+    for name, pattern in (("red", (1, 0, 0)), ("green", (0, 1, 0)), ("yellow", (1, 1, 0)), ("blue", (0, 0, 1))):
+        if all(high[i] if on else low[i] for i, on in enumerate(pattern)):
+            return name
+    return None
 
 
 def _text_lines(text):
