@@ -96,6 +96,11 @@ README_LINES = {
     ("standin/README.md", RUNNER + " --demo-web --screen " + MOVIES + "ZELimdbConfirmMovie"):
         lambda out: "  subTitle:      Found: 3\n  imdbList:\n    > 1.    Harbour of Paper Boats (2011)\n" in out,
     ("README.md", "$ " + PANES): None,
+    # The seeker's and the translator's sessions, run and compared line by line in test_runner_tryouts.
+    ("README.md", "$ " + RUNNER + ' --demo-web --seek "Harbour of Paper Boats" --year 2011 --lang en --lang de '
+                  "--download 1"): None,
+    ("README.md", "$ " + RUNNER + ' --demo-web --translate "Good morning" --from en --to de'): None,
+    ("README.md", "$ " + RUNNER + ' --translate "Good morning" --to de'): None,
 }
 
 
