@@ -61,17 +61,16 @@ LayoutReader::LayoutReader() {
 }
 
 // The file opened as open() opens it: its name in the file-system encoding (os.fsencode, which
-// is str.encode with the file-system encoding and error handler for a str), read only, a folder
-// refused with EISDIR; the GIL is released while the system works. Errors as open()'s: those of
-// opening name the path, those of reading do not. The bytes are then decoded strictly with the
-// encoding open() takes by default (UTF-8 in Python's UTF-8 mode, else the locale's, asked at
-// each read as open() asks it), and the line ends translated ("\r\n" and a lone "\r" become
-// "\n").
+// is str.encode with the file-system encoding and error handler for a str; one holding a NUL
+// raises ValueError), read only, a folder refused with EISDIR; the GIL is released while the
+// system works. Errors as open()'s: those of opening name the path, those of reading do not.
+// The bytes are then decoded strictly with the encoding open() takes by default (UTF-8 in
+// Python's UTF-8 mode, else the locale's, asked at each read as open() asks it), and the line
+// ends translated ("\r\n" and a lone "\r" become "\n").
 Layout LayoutReader::read(const py::Ref& skinfile) const {
     const std::string name = (skinfile.is_str() ? skinfile.call("encode", fs_encoding_, fs_errors_)
                                                 : py::import("os").attr("fsencode")(skinfile))
-                                 .as_bytes();
-    if (name.find('\0') != std::string::npos) py::raise(py::exc::ValueError, "embedded null byte");
+                                 .as_system_text();
     std::string data;
     WholeFileRead outcome;
     {

@@ -15,10 +15,8 @@ py::Ref execute(const py::Ref& cmd, CommandEcho echo) {
         return echo == CommandEcho::credentials_masked ? mask_credentials(text) : text;
     };
     if (!cmd.is_str()) py::raise(py::exc::TypeError, "execute: cmd must be a str");
-    const std::string line = cmd.as_text();
-    // The shell would only see the text up to a NUL: refuse it rather than run a cut-off command.
-    if (line.find('\0') != std::string::npos) py::raise(py::exc::ValueError, "embedded null byte");
-    py::ProcessResult r = py::run_shell(line);
+    // A command holding a NUL is refused there (ValueError), never run cut off at it.
+    py::ProcessResult r = py::run_shell(cmd.as_text());
     if (r.status < 0) py::raise(py::exc::OSError, "execute: cannot start /bin/sh for: " + shown(cmd).as_text());
     if (r.status == 0) return py::decode_utf8_lossy(r.out);
     py::print("Error: failed to execute command:", shown(cmd));

@@ -23,6 +23,8 @@ extern char** environ;
 namespace py {
 
 ProcessResult run_shell(const std::string& command) {
+    // sh would read the command only up to a NUL and run what comes before it.
+    detail::refuse_embedded_nul(command);
     ProcessResult result;
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0) return result;

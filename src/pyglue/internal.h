@@ -17,6 +17,10 @@ PyObject* method_name(const char* text, bool& cxx_method);
 Ref interned(const char* text);
 inline Ref interned(const std::string& text) { return interned(text.c_str()); }
 
+// ---- system_text.cpp
+// Raises ValueError("embedded null byte") when the text holds a NUL (a C string would cut it).
+void refuse_embedded_nul(std::string_view text);
+
 // ---- functions.cpp
 // A function object with a C++ body (see functions.cpp).
 struct FunctionObject {

@@ -213,6 +213,9 @@ public:
     std::string str() const;                  // str(obj), as UTF-8 (surrogates escaped)
     std::string repr() const;                 // repr(obj)
     std::string as_text() const;              // obj must be a str; UTF-8 with surrogateescape
+    // A str (as as_text) or bytes (as they are) for the system as a C string: a path, a name, a
+    // command. One holding a NUL raises ValueError("embedded null byte"), as os.rename does.
+    std::string as_system_text() const;
     std::string as_bytes() const;             // obj must be bytes
     long long as_long() const;                // int(obj) for ints/bools; TypeError otherwise
     double as_double() const;                 // float(obj)
@@ -774,6 +777,7 @@ struct ProcessResult {
 };
 // Runs `sh -c command`, reading standard output and error together until both end (no
 // deadlock on large outputs), with the GIL released while it waits. Standard input is inherited.
+// A command holding a NUL raises ValueError("embedded null byte"), as subprocess does.
 ProcessResult run_shell(const std::string& command);
 
 // Starts a worker thread (Python's threading.Thread, so it is named and visible to Python)

@@ -20,3 +20,11 @@ def test_run_shell_reads_both_outputs_without_deadlock():
     # More than a pipe buffer on the error output while standard output stays open.
     status, out, err = sg.run_shell("head -c 300000 /dev/zero >&2; echo done")
     assert status == 0 and out == b"done\n" and len(err) == 300000
+
+
+def test_run_shell_refuses_a_command_holding_a_nul(tmp_path):
+    # sh would read the command up to the NUL and run that part: the touch.
+    mark = tmp_path / "ran"
+    with pytest.raises(ValueError, match="^embedded null byte$"):
+        sg.run_shell("touch %s\0; echo rest" % sg.shell_quote(str(mark)))
+    assert not mark.exists()

@@ -31,8 +31,8 @@ py::Ref new_path(const py::Ref& self, const py::Ref& vrati) {
 // onto itself (the same name, or another name of the same entry such as a change of letter
 // case on a file system that ignores case) is a plain rename.
 void rename_no_replace(const py::Call& c, const py::Ref& from, const py::Ref& to) {
-    const std::string a = from.as_text();
-    const std::string b = to.as_text();
+    const std::string a = from.as_system_text();
+    const std::string b = to.as_system_text();
     struct stat sa {}, sb {};
     bool same = lstat(a.c_str(), &sa) == 0 && lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
                 sa.st_ino == sb.st_ino;

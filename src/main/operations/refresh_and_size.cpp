@@ -92,7 +92,16 @@ py::Ref calculateSize(py::Call& c) {
     if (!hostkit::screen_is_open(self)) return py::None();
     py::Ref item = self.attr("fajl_ili_folder");
     std::string path = item.is_str() ? item.as_text() : item.str();
-    py::ProcessResult r = py::run_shell("du -sh " + py::shell_quote(path));
+    py::ProcessResult r;
+    try {
+        r = py::run_shell("du -sh " + py::shell_quote(path));
+    } catch (const py::Error& e) {
+        // A name holding a NUL starts no du: its error takes the wait box's place, as du's own
+        // failure does.
+        if (!e.matches(py::exc::ValueError)) throw;
+        post_result_box(self, tr(c, "Error"), hostkit::error_text(e), "error");
+        return py::None();
+    }
 
     std::vector<py::Ref> fields = py::bytes(r.out).call("split").to_vector();
     py::Ref error_output = py::decode_utf8_lossy(r.err);
