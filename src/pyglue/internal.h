@@ -86,4 +86,10 @@ const ParameterLayout& parameter_layout(std::string_view signature);
 // right: the positional ones as a tuple, the keyword-only ones as a dict (each null when none).
 void make_defaults(const ParameterLayout& l, const Ref& globals, Ref& defaults, Ref& kwdefaults);
 
+// ---- threads.cpp
+// Runs f(arg), which calls Python with the GIL held, from code that must not be ended inside it
+// (a noexcept function): unless the interpreter exits and this thread may be ended, in which case
+// nothing runs and the answer is false. The exit function waits for a run that has begun.
+bool run_unless_exiting(void (*f)(void*), void* arg);
+
 }  // namespace py::detail

@@ -8,7 +8,8 @@
 // function (registered at the first module's import) marks the exit, and from then on
 // ReleaseGil parks such a thread for good instead of re-taking the GIL (CPython 3.14 does the
 // same itself). A thread between the check and the re-take is waited for by the exit function,
-// with the GIL released, so none can be caught by the interpreter's own exit. A thread ended
+// with the GIL released, so none can be caught by the interpreter's own exit; so is a thread
+// describing an error for Error::what() (noexcept: a thread ended inside it would abort). A thread ended
 // inside Python's own waits (time.sleep called through the layer) still unwinds: the layer lets
 // that unwind pass (guard) and its destructors leave Python alone on it (detail::decref).
 //
@@ -34,8 +35,10 @@ std::atomic<bool> exiting{false};
 
 namespace {
 std::mutex exit_mutex;
-std::condition_variable exit_done_retaking;
-int threads_retaking = 0;  // threads past the exit check, not yet holding the GIL
+std::condition_variable exit_done;
+// Threads past the exit check that will still touch Python: re-taking the GIL, or in a
+// run_unless_exiting. The exit function waits for them.
+int threads_past_the_check = 0;
 std::thread::id finalising_thread;
 
 Ref layer_globals() {
@@ -52,7 +55,7 @@ void mark_exiting() {
         std::unique_lock<std::mutex> lock(exit_mutex);
         finalising_thread = std::this_thread::get_id();
         exiting.store(true, std::memory_order_release);
-        exit_done_retaking.wait(lock, [] { return threads_retaking == 0; });
+        exit_done.wait(lock, [] { return threads_past_the_check == 0; });
     }
     PyEval_RestoreThread(state);
 }
@@ -83,14 +86,42 @@ void restore_thread(PyThreadState* state) noexcept {
             lock.unlock();
             park_for_good();
         }
-        ++threads_retaking;
+        ++threads_past_the_check;
     }
     PyEval_RestoreThread(state);
     {
         std::lock_guard<std::mutex> lock(exit_mutex);
-        --threads_retaking;
+        --threads_past_the_check;
     }
-    exit_done_retaking.notify_all();
+    exit_done.notify_all();
+}
+
+bool run_unless_exiting(void (*f)(void*), void* arg) {
+    if (is_finalising_thread()) {
+        f(arg);
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(exit_mutex);
+        if (exiting.load(std::memory_order_relaxed)) return false;
+        ++threads_past_the_check;
+    }
+    // f's failures are C++ exceptions only (the exit waits for this run, so no forced unwind).
+    auto count_down = [] {
+        {
+            std::lock_guard<std::mutex> lock(exit_mutex);
+            --threads_past_the_check;
+        }
+        exit_done.notify_all();
+    };
+    try {
+        f(arg);
+    } catch (...) {
+        count_down();
+        throw;
+    }
+    count_down();
+    return true;
 }
 
 void watch_interpreter_exit() {
@@ -158,8 +189,9 @@ void ensure_pump() {
 
 // Reports the exception being handled as unraisable (sys.unraisablehook, by default printed with
 // its traceback), naming `where`, and goes on. Unlike PyErr_Print it keeps nothing alive in
-// sys.last_exc, and a SystemExit does not end the process. The callers let a forced unwind pass.
-void report_handled_exception(const Ref& where) noexcept {
+// sys.last_exc, and a SystemExit does not end the process. Not noexcept: the hook may release the
+// GIL, and a thread ended there at exit must unwind through here (the callers let it pass).
+void report_handled_exception(const Ref& where) {
     translate_current_exception();
     PyErr_WriteUnraisable(where.get());
 }

@@ -136,7 +136,11 @@ time.sleep(0.05)
     "sg.start_worker('w', 0.3, print)",
     # Python's own wait below C++ frames: the thread is ended by the interpreter, through them.
     "threading.Thread(target=sg.call_through, args=(functools.partial(time.sleep, 0.3),), daemon=True).start()",
-], ids=["sleep_seconds", "run_shell", "start_worker", "time.sleep below the layer"])
+    # A worker's error reported while the interpreter exits: the hook waits, and the thread is
+    # ended inside it, below the layer's report.
+    "import sys\nsys.unraisablehook = eval('lambda u: sleep(0.3)', {'sleep': time.sleep})\n"
+    "sg.start_worker('w', 0, print, 'error')",
+], ids=["sleep_seconds", "run_shell", "start_worker", "time.sleep below the layer", "error reported at exit"])
 def test_a_waiting_worker_does_not_abort_the_interpreter_exit(run_fresh, start):
     proc = run_fresh(EXIT_WHILE_WAITING % start)
     assert proc.returncode == 0, proc.stderr
