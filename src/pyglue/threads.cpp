@@ -9,9 +9,10 @@
 // ReleaseGil parks such a thread for good instead of re-taking the GIL (CPython 3.14 does the
 // same itself). A thread between the check and the re-take is waited for by the exit function,
 // with the GIL released, so none can be caught by the interpreter's own exit; so is a thread
-// describing an error for Error::what() (noexcept: a thread ended inside it would abort). A thread ended
-// inside Python's own waits (time.sleep called through the layer) still unwinds: the layer lets
-// that unwind pass (guard) and its destructors leave Python alone on it (detail::decref).
+// describing an error for Error::what() (noexcept: a thread ended inside it would abort), unless
+// it is parked meanwhile. A thread ended inside Python's own waits (time.sleep called through
+// the layer) still unwinds: the layer lets that unwind pass (guard, and no noexcept function on
+// its way) and its destructors leave Python alone on it (detail::decref).
 //
 // The interface thread is the host's main loop. Workers never touch screens directly: they hand
 // calls over with post_to_ui. A repeating host timer (enigma.eTimer, created on the interface
@@ -39,6 +40,7 @@ std::condition_variable exit_done;
 // Threads past the exit check that will still touch Python: re-taking the GIL, or in a
 // run_unless_exiting. The exit function waits for them.
 int threads_past_the_check = 0;
+thread_local int runs_under_way = 0;  // this thread's run_unless_exiting calls, counted above
 std::thread::id finalising_thread;
 
 Ref layer_globals() {
@@ -83,7 +85,11 @@ void restore_thread(PyThreadState* state) noexcept {
     {
         std::unique_lock<std::mutex> lock(exit_mutex);
         if (exiting.load(std::memory_order_relaxed) && std::this_thread::get_id() != finalising_thread) {
+            // Its runs under way end here: the exit must not wait for them.
+            threads_past_the_check -= runs_under_way;
+            runs_under_way = 0;
             lock.unlock();
+            exit_done.notify_all();
             park_for_good();
         }
         ++threads_past_the_check;
@@ -105,12 +111,14 @@ bool run_unless_exiting(void (*f)(void*), void* arg) {
         std::lock_guard<std::mutex> lock(exit_mutex);
         if (exiting.load(std::memory_order_relaxed)) return false;
         ++threads_past_the_check;
+        ++runs_under_way;
     }
     // f's failures are C++ exceptions only (the exit waits for this run, so no forced unwind).
     auto count_down = [] {
         {
             std::lock_guard<std::mutex> lock(exit_mutex);
             --threads_past_the_check;
+            --runs_under_way;
         }
         exit_done.notify_all();
     };

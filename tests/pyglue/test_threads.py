@@ -130,6 +130,16 @@ time.sleep(0.05)
 """
 
 
+# A worker describing a caught error (Error::what) while the interpreter exits: the error's
+# __str__ waits, in Python or in the layer.
+DESCRIBED_AT_EXIT = """
+class Slow(Exception):
+    __str__ = eval("lambda self: (wait(0.3), 'slow')[1]", {"wait": %s})
+fail = eval("lambda: (_ for _ in ()).throw(Slow())", {"Slow": Slow})
+threading.Thread(target=sg.catch_and_describe, args=(fail,), daemon=True).start()
+"""
+
+
 @pytest.mark.parametrize("start", [
     "threading.Thread(target=sg.sleep, args=(0.3,), daemon=True).start()",
     "threading.Thread(target=sg.run_shell, args=('sleep 0.3',), daemon=True).start()",
@@ -140,7 +150,10 @@ time.sleep(0.05)
     # ended inside it, below the layer's report.
     "import sys\nsys.unraisablehook = eval('lambda u: sleep(0.3)', {'sleep': time.sleep})\n"
     "sg.start_worker('w', 0, print, 'error')",
-], ids=["sleep_seconds", "run_shell", "start_worker", "time.sleep below the layer", "error reported at exit"])
+    DESCRIBED_AT_EXIT % "time.sleep",
+    DESCRIBED_AT_EXIT % "sg.sleep",
+], ids=["sleep_seconds", "run_shell", "start_worker", "time.sleep below the layer", "error reported at exit",
+        "error described at exit", "error described at exit, waiting in the layer"])
 def test_a_waiting_worker_does_not_abort_the_interpreter_exit(run_fresh, start):
     proc = run_fresh(EXIT_WHILE_WAITING % start)
     assert proc.returncode == 0, proc.stderr
