@@ -68,8 +68,15 @@ namespace detail {
 // so the layer's destructors leave Python alone on such threads (see threads.cpp).
 extern std::atomic<bool> exiting;
 bool is_finalising_thread() noexcept;
+// Nonzero while releasing a reference needs more than Py_DECREF: the interpreter exits, or
+// workers run, whose release of a last reference the exit must not cut short (see threads.cpp).
+extern std::atomic<unsigned> decref_watch;
+void decref_watched(PyObject* p) noexcept;
 inline void decref(PyObject* p) noexcept {
-    if (!exiting.load(std::memory_order_relaxed) || is_finalising_thread()) Py_DECREF(p);
+    if (decref_watch.load(std::memory_order_relaxed) == 0)
+        Py_DECREF(p);
+    else
+        decref_watched(p);
 }
 // Integer types usable as indexes and slice bounds (bool is not one).
 template <class I>
