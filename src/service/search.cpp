@@ -7,12 +7,12 @@ void define_search(const py::Ref& g) {
     const char* sig =
         "file_original_path, title, tvshow, year, season, episode, set_temp, rar, lang1, lang2, lang3, stack";
     py::ModuleBuilder(g).def("search_subtitles", sig, [](py::Call& c) {
-        // file_original_path, set_temp, rar and stack are not used.
-        const py::Ref& title = c.arg("title");
-        const py::Ref& tvshow = c.arg("tvshow");
-        const py::Ref& year = c.arg("year");
-        const py::Ref& season = c.arg("season");
-        const py::Ref& episode = c.arg("episode");
+        // c[0] file_original_path, c[6] set_temp, c[7] rar and c[11] stack are not used.
+        const py::Ref& title = c[1];
+        const py::Ref& tvshow = c[2];
+        const py::Ref& year = c[3];
+        const py::Ref& season = c[4];
+        const py::Ref& episode = c[5];
 
         py::Ref client = c.global("OSDBServer")();
         py::Ref translate = c.global("languageTranslate");
