@@ -67,13 +67,14 @@ def text(impl, path):
     return Scenario(lambda: load(path), lambda: load(path + ".small"))
 
 
-def open_browser(impl, folder):
-    """ZELmain on `folder` in both panes, and the screen whose handlers are measured."""
+def open_browser(impl, folder, path_fitting=False):
+    """ZELmain on `folder` in both panes, with the setting truncatePath (path fitting) as given,
+    and the screen whose handlers are measured."""
     from support.file_manager import main_module, open_screen
     import peers
     main = main_module()
     h = host()
-    screen = open_screen(h, folder + "/", folder + "/", truncate=False)
+    screen = open_screen(h, folder + "/", folder + "/", truncate=path_fitting)
     h.run_pending()
     return h, main, screen, peers.peer_screen(main, screen) if impl == "peer" else screen
 
@@ -103,11 +104,25 @@ def laps(press, pane):
     return step
 
 
+def fitted_labels_check(main, target):
+    """With path fitting on: both path labels show what the module's truncatePath gives for
+    their pane's folder, so the peer's fitting did the same work as ours."""
+    def check():
+        for side, label in (("list_left", "leftPath"), ("list_right", "rightPath")):
+            shown = target[label].getText()
+            expected = main.truncatePath(target[side].getCurrentDirectory(), target[label])
+            if shown != expected:
+                raise SystemExit("%s shows %r, not the fitted %r" % (label, shown, expected))
+    return check
+
+
 def keys(impl, argument):
-    """argument: <key>:<folder>"""
-    key, folder = argument.split(":", 1)
-    h, main, screen, target = open_browser(impl, folder)
+    """argument: <key>:<path fitting, on or off>:<folder>"""
+    key, fitting, folder = argument.split(":", 2)
+    path_fitting = fitting == "on"
+    h, main, screen, target = open_browser(impl, folder, path_fitting)
     pane = target.ACTIVE_LIST
+    check = fitted_labels_check(main, target) if path_fitting else None
     if key == "down":
         return Scenario(laps(target.keyDown, pane))
     if key == "page down":
@@ -115,11 +130,11 @@ def keys(impl, argument):
     if key == "pane switch":
         for side in ("list_left", "list_right"):
             target[side].moveToIndex(ROW)
-        return Scenario(lambda: (target.keyRight(), target.keyLeft()))
+        return Scenario(lambda: (target.keyRight(), target.keyLeft()), check=check)
     if key == "OK into a folder":
         sub_index = next(i for i, row in enumerate(pane.list) if row[0][0] == folder + "/sub/")
         return Scenario(lambda: (pane.moveToIndex(sub_index), target.ok(), target.ACTIVE_LIST.moveToIndex(0),
-                                 target.ok()))
+                                 target.ok()), check=check)
     if key == "refresh":
         return Scenario(target.doRefresh)
     raise SystemExit("unknown key %r" % key)

@@ -8,6 +8,9 @@ TEXT_LINE = "Line %07d: Šđčćž text of a viewer, with some words to make it 
 LONG_NAME = "file_%05d of a recording whose name is longer than the row that shows it.txt"
 SHORT_NAME = "file_%05d.txt"
 SUBFOLDER = "sub"
+# Where the folders of the lines with path fitting on lie, below the run's folder: a path far
+# wider than the path label (45 characters), as a recording's folder can be.
+FITTING_NEST = "Recordings/Series with a long name/Season 01"
 
 
 def text_file(path, mib):

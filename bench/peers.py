@@ -18,6 +18,40 @@ def load_text(path):
     return bom, lines
 
 
+def fit_path(path, label):
+    """The path fitting of the path labels: the folder shortened, leading folders first, until
+    its width as rendered in `label` fits the label's own width; whatever fails ends it with
+    the path as far as it got."""
+    def width(text):
+        widget = label.instance
+        widget.setNoWrap(1)
+        label.setText(str(text))
+        return widget.calculateSize().width()
+
+    try:
+        if path != "/":
+            path = path.rstrip("/")
+        available = label.instance.size().width()
+        if width(path) <= available:
+            return path
+        parts = path.split("/")
+        # Each dropped leading folder becomes one ".../".
+        for i in range(len(parts)):
+            candidate = "/" + ".../" * max(i - 1, 0) + "/".join(parts[i:])
+            if width(candidate) <= available:
+                return candidate
+        # Then the last folder alone, cut from its start behind "...".
+        prefix = ".../" * max(len(parts) - 2, 0) + "..."
+        room = available - width(prefix)
+        last = parts[-1]
+        for j in range(len(last)):
+            if width(last[j:]) < room:
+                return prefix + last[j:]
+    except Exception:
+        pass
+    return path
+
+
 def browser_methods(main):
     """The browser's key handlers of ZELmain in plain Python, as a dict of name: function (a
     subclass made of them runs them against the same screen)."""
@@ -102,7 +136,7 @@ def browser_methods(main):
         folder = self["list_" + side].getCurrentDirectory()
         label = self["leftPath" if side == "left" else "rightPath"]
         if self._TRUNCATE_PATH:
-            folder = main.truncatePath(folder, label)
+            folder = fit_path(folder, label)
         label.setText(folder)
 
     def activate(self, side):

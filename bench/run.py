@@ -61,7 +61,7 @@ def lines(work, small):
     folder_sizes = [100] if small else [100, 10000]
     key_steps = (3, 10) if small else (20, 200)     # (warm-up steps, measured steps)
     text_path = lambda mib: work / ("text-%s.txt" % mib)
-    folder = lambda n, long_names=False: work / ("folder-%d%s" % (n, "-long" if long_names else ""))
+    folder = lambda n, long_names=False, nest=work: nest / ("folder-%d%s" % (n, "-long" if long_names else ""))
     found = []
     for mib in text_sizes:
         found.append(Line("text viewer load, %s MiB" % mib, OTHER_GOAL, "instructions",
@@ -70,26 +70,37 @@ def lines(work, small):
         found.append(Line("text viewer peak memory, %s MiB" % mib, "memory", "memory",
                           lambda m, c, p=text_path(mib): tuple(m.peak("text", impl, 1, m.path(p))
                                                                for impl in ("ours", "peer")), False))
+    # The keys' argument: the key, whether path fitting is on (the setting truncatePath, on by
+    # default), the folder. The pane switch and OK into a folder fit both path labels: they run
+    # with it off and on, on its lines in the same folders laid deeper (inputs.FITTING_NEST), so
+    # that the fitting drops folders wherever the checkout lies. The other keys fit no label.
+    key_argument = lambda key, fitting, path: lambda m: "%s:%s:%s" % (key, fitting, m.path(path))
+    fitting_label = {"off": "", "on": ", path fitting on"}
+    nest = {"off": work, "on": work / inputs.FITTING_NEST}
     # Cursor keys and the pane switch, on short names and on names that scroll in the marquee;
     # the pane switch lands on a file row, not on the parent row.
-    for key, presses in (("down", 1), ("page down", 1), ("pane switch", 2)):
-        for n in folder_sizes:
-            for long_names in (False, True):
-                label = "browser key %s, %d entries%s" % (key, n, ", scrolling names" if long_names else "")
-                arg = lambda m, k=key, f=folder(n, long_names): "%s:%s" % (k, m.path(f))
-                warm_ups, steps = key_steps
-                found.append(Line(label, KEY_GOAL, "instructions",
-                                  compare("keys", warm_ups, steps // presses, arg, presses), n >= 10000))
+    cursor_keys = (("down", 1, ("off",)), ("page down", 1, ("off",)), ("pane switch", 2, ("off", "on")))
+    for key, presses, fittings in cursor_keys:
+        for fitting in fittings:
+            for n in folder_sizes:
+                for long_names in (False, True):
+                    label = "browser key %s, %d entries%s%s" % (key, n, ", scrolling names" if long_names else "",
+                                                                 fitting_label[fitting])
+                    arg = key_argument(key, fitting, folder(n, long_names, nest[fitting]))
+                    warm_ups, steps = key_steps
+                    found.append(Line(label, KEY_GOAL, "instructions",
+                                      compare("keys", warm_ups, steps // presses, arg, presses), n >= 10000))
     found.append(Line("name marquee, one step of a scrolling name", OTHER_GOAL, "instructions",
                       compare("marquee", key_steps[0], 2 * key_steps[1], lambda m: m.path(folder(folder_sizes[0], True))),
                       False))
     # Keys that read folders again: their step costs a thousand cursor moves, so few are enough.
-    for key, presses in (("OK into a folder", 2), ("refresh", 1)):
-        for n in folder_sizes:
-            arg = lambda m, k=key, f=folder(n): "%s:%s" % (k, m.path(f))
-            steps = 3 if small or n >= 10000 else 20
-            found.append(Line("browser key %s, %d entries" % (key, n), OTHER_GOAL, "instructions",
-                              compare("keys", 1, steps, arg, presses), n >= 10000))
+    for key, presses, fittings in (("OK into a folder", 2, ("off", "on")), ("refresh", 1, ("off",))):
+        for fitting in fittings:
+            for n in folder_sizes:
+                arg = key_argument(key, fitting, folder(n, nest=nest[fitting]))
+                steps = 3 if small or n >= 10000 else 20
+                found.append(Line("browser key %s, %d entries%s" % (key, n, fitting_label[fitting]), OTHER_GOAL,
+                                  "instructions", compare("keys", 1, steps, arg, presses), n >= 10000))
     term = lambda m: "night"
     searches = (1, 3) if small else (2, 10)
     wall_steps, wall_rounds = (6, 3) if small else (30, WALL_ROUNDS)
@@ -118,9 +129,11 @@ def lines(work, small):
 def make_inputs(work, text_sizes, folder_sizes):
     for mib in text_sizes:
         inputs.text_file(work / ("text-%s.txt" % mib), mib)
+    (work / inputs.FITTING_NEST).mkdir(parents=True)
     for n in folder_sizes:
-        inputs.folder(work / ("folder-%d" % n), n, False)
-        inputs.folder(work / ("folder-%d-long" % n), n, True)
+        for nest in (work, work / inputs.FITTING_NEST):
+            inputs.folder(nest / ("folder-%d" % n), n, False)
+            inputs.folder(nest / ("folder-%d-long" % n), n, True)
 
 
 def write_bytecode(measures, work, text_sizes):
@@ -131,7 +144,8 @@ def write_bytecode(measures, work, text_sizes):
         for name in ("main", "plugin"):
             m.run("deps", "ours", 0, 0, name, write_bytecode=True)
         runs = [("text", m.path(work / ("text-%s.txt" % text_sizes[0])), ("ours", "peer")),
-                ("keys", "down:" + folder, ("ours", "peer")),
+                ("keys", "down:off:" + folder, ("ours", "peer")),
+                ("keys", "pane switch:on:" + folder, ("ours", "peer")),
                 ("marquee", m.path(work / "folder-100-long"), ("ours", "peer")),
                 ("folder size", folder, ("ours", "peer")),
                 ("title search", "night", ("ours", "peer", "plain"))]

@@ -2,7 +2,7 @@
 //
 // The set-up runs once, when the host imports the module, straight through and in this order:
 // the imports (relative ones resolved against the module's own package), getScale, the INI
-// reader config_INI, the desktop width size_width, the five screen classes (each reading its
+// reader config_INI, the desktop width size_width, the screen classes (each reading its
 // layout file when it is created) and truncatePath. Any failing step fails the import with its
 // error; nothing is retried or skipped.
 #include "browser/browser.h"
@@ -12,7 +12,7 @@
 namespace fm {
 namespace {
 
-// Imports 1 to 43 of the module, one statement after the other. The package itself is its
+// The import statements that open the module, one after the other. The package itself is its
 // initialisation module: "from . import _".
 void bind_imports(const py::Ref& g) {
     hostkit::bind_imports(

@@ -8,7 +8,7 @@
 namespace fm {
 namespace {
 
-// The 55 methods of ZELmain in the order the class defines them.
+// Every method of ZELmain, in the order the class defines them.
 const hostkit::MethodRow kZELmainMethods[] = {
     {"__init__", "self, session", browser::ZELmain_init},
     // The message box, with the screen's own record of whether it asks Yes/No.

@@ -15,7 +15,7 @@ using py::kw;
 // a + "..." (added after translation).
 Ref with_ellipsis(const Ref& a) { return join({a, py::str("...")}); }
 
-// Plugins(**kwargs): the four descriptors, translated anew at every call.
+// Plugins(**kwargs): the plug-in's descriptors, translated anew at every call.
 Ref Plugins(Call& c) {
     Ref PD = c.global("PluginDescriptor");
     Ref search_name = with_ellipsis(tr(c, "Search with IMDb-ZEL"));

@@ -1,4 +1,4 @@
-// The eight screen classes, made at the import in a fixed order. A class with a layout reads its
+// The module's screen classes, made at the import in a fixed order. A class with a layout reads its
 // layout file in its class statement: a missing file stops the import at that class.
 #include "details_parts.h"
 #include "guide_parts.h"

@@ -584,8 +584,6 @@ bool operator>=(const Ref& a, const Ref& b);
 bool operator==(const Ref&, std::nullptr_t) = delete;
 bool operator!=(const Ref&, std::nullptr_t) = delete;
 
-// Python's a + b (texts, lists, numbers...); the same as a + b.
-Ref add(const Ref& a, const Ref& b);
 // Bytes as text: decoded as UTF-8, undecodable bytes replaced (U+FFFD).
 Ref decode_utf8_lossy(const std::string& data);
 // Python's text.endswith(suffix), text.rstrip(chars) and text.split(sep)[-1], with the same
@@ -596,9 +594,8 @@ bool endswith(const Ref& text, const char* suffix);
 Ref rstrip(const Ref& text, const Ref& chars);
 Ref split_last(const Ref& text, const char* sep);
 
-// Comparisons with Python semantics
-bool eq(const Ref& a, const Ref& b);      // a == b, the same as operator==
-bool isinstance(const Ref& obj, const Ref& type);  // type may be a tuple of types
+// Python's isinstance(obj, type); type may be a tuple of types.
+bool isinstance(const Ref& obj, const Ref& type);
 
 // ---------------------------------------------------------------------------------------------
 // Modules, imports, builtins, console

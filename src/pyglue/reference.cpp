@@ -293,13 +293,9 @@ bool operator<=(const Ref& a, const Ref& b) { return compare(a, b, Py_LE); }
 bool operator>(const Ref& a, const Ref& b) { return compare(a, b, Py_GT); }
 bool operator>=(const Ref& a, const Ref& b) { return compare(a, b, Py_GE); }
 
-Ref add(const Ref& a, const Ref& b) { return a + b; }
-
 Ref decode_utf8_lossy(const std::string& data) {
     return Ref::steal(PyUnicode_DecodeUTF8(data.data(), static_cast<Py_ssize_t>(data.size()), "replace"));
 }
-
-bool eq(const Ref& a, const Ref& b) { return a == b; }
 
 bool isinstance(const Ref& obj, const Ref& type) {
     int r = PyObject_IsInstance(obj.get(), type.get());

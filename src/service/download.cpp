@@ -38,63 +38,71 @@ bool is_error_page(const py::Ref& response, const py::Ref& content) {
     return !opens_with_tag.is_none();
 }
 
+// Fetches `url` into `stored`, bounded in size and time, and gives the call's result: saved or
+// not, the language, the stored path.
+py::Ref fetch_into(const py::Call& c, const py::Ref& url, const py::Ref& language, const py::Ref& stored) {
+    // The address as console text; characters without a UTF-8 form (a lone surrogate from the
+    // server's answer) are shown escaped rather than failing the call.
+    const std::string link = url.call("encode", "utf-8", "backslashreplace").as_bytes();
+
+    try {
+        // Subtitles are small: the answer is bounded in size, and the whole download in time.
+        webkit::Bounds bounds{kDownloadTimeout, c.global("DOWNLOAD_DEADLINE").as_double(),
+                              c.global("DOWNLOAD_MAX_BYTES").as_long()};
+        py::Ref response = webkit::bounded_get(c.globals(), c.global("requests"), url, c.global("headers"), bounds);
+        long long status = response.attr("status_code").as_long();
+        if (status >= 400) {
+            say(c, " - HTTP Error " + std::to_string(status) + " for " + link);
+            return result(false, language, py::str(""));
+        }
+        py::Ref content = response.attr("content");
+        if (is_error_page(response, content)) {
+            say(c, " - Server returned HTML error for " + link);
+            return result(false, language, py::str(""));
+        }
+        hostkit::replace_file_content(stored, content, kSubtitleFile);
+        say(c, " - Info: Subtitle file successfully saved at " + stored.str());
+        return result(true, language, stored);
+    } catch (const py::Error& e) {
+        py::Ref request_error = c.global("requests").attr("exceptions").attr("RequestException");
+        if (e.matches(request_error)) {
+            say(c, " - Error: Request exception occurred - " + e.value().str() + " for " + link);
+            return result(false, py::str(""), py::str(""));
+        }
+        if (!hostkit::is_ordinary(e)) throw;
+        say(c, " - Error: Unknown exception occurred - " + e.value().str() + " for " + link);
+        return result(false, py::str(""), py::str(""));
+    }
+}
+
+// download_subtitles(subtitles_list, pos, zip_subs, tmp_sub_dir, sub_folder, session_id).
+py::Ref download_subtitles(py::Call& c) {
+    // c[2] zip_subs, c[4] sub_folder and c[5] session_id are not used.
+    py::Ref entry = c[0].item(c[1]);
+    py::Ref url = entry.call("get", "link");
+    py::Ref language = entry.call("get", "language_name", "");
+    py::Ref name = entry.call("get", "filename", "");
+
+    if (!url.truthy() || !url.call("startswith", "http").truthy()) {
+        say(c, " - Error: Invalid or missing download URL.");
+        return result(false, py::str(""), py::str(""));
+    }
+
+    // Only the last path component of the entry's name is used, so the file always lands
+    // directly in tmp_sub_dir ("../x" or "a/b" cannot lead elsewhere).
+    py::Ref os_path = c.global("os").attr("path");
+    py::Ref base = os_path.call("basename", py::builtin("str")(name));
+    // Joined in Python: a name that can never be a file name (a lone surrogate) fails when the
+    // file is written, as one with a NUL byte does.
+    py::Ref stored = os_path.call("join", c[3], base + ".srt");
+    return fetch_into(c, url, language, stored);
+}
+
 }  // namespace
 
 void define_download(const py::Ref& g) {
     const char* sig = "subtitles_list, pos, zip_subs, tmp_sub_dir, sub_folder, session_id";
-    py::ModuleBuilder(g).def("download_subtitles", sig, [](py::Call& c) {
-        // c[2] zip_subs, c[4] sub_folder and c[5] session_id are not used.
-        py::Ref entry = c[0].item(c[1]);
-        py::Ref url = entry.call("get", "link");
-        py::Ref language = entry.call("get", "language_name", "");
-        py::Ref name = entry.call("get", "filename", "");
-
-        if (!url.truthy() || !url.call("startswith", "http").truthy()) {
-            say(c, " - Error: Invalid or missing download URL.");
-            return result(false, py::str(""), py::str(""));
-        }
-
-        // Only the last path component of the entry's name is used, so the file always lands
-        // directly in tmp_sub_dir ("../x" or "a/b" cannot lead elsewhere).
-        py::Ref os_path = c.global("os").attr("path");
-        py::Ref base = os_path.call("basename", py::builtin("str")(name));
-        // Joined in Python: a name that can never be a file name (a lone surrogate) fails when the
-        // file is written, as one with a NUL byte does.
-        py::Ref stored = os_path.call("join", c[3], base + ".srt");
-        // The address as console text; characters without a UTF-8 form (a lone surrogate from the
-        // server's answer) are shown escaped rather than failing the call.
-        const std::string link = url.call("encode", "utf-8", "backslashreplace").as_bytes();
-
-        try {
-            // Subtitles are small: the answer is bounded in size, and the whole download in time.
-            webkit::Bounds bounds{kDownloadTimeout, c.global("DOWNLOAD_DEADLINE").as_double(),
-                                  c.global("DOWNLOAD_MAX_BYTES").as_long()};
-            py::Ref response =
-                webkit::bounded_get(c.globals(), c.global("requests"), url, c.global("headers"), bounds);
-            long long status = response.attr("status_code").as_long();
-            if (status >= 400) {
-                say(c, " - HTTP Error " + std::to_string(status) + " for " + link);
-                return result(false, language, py::str(""));
-            }
-            py::Ref content = response.attr("content");
-            if (is_error_page(response, content)) {
-                say(c, " - Server returned HTML error for " + link);
-                return result(false, language, py::str(""));
-            }
-            hostkit::replace_file_content(stored, content, kSubtitleFile);
-            say(c, " - Info: Subtitle file successfully saved at " + stored.str());
-            return result(true, language, stored);
-        } catch (const py::Error& e) {
-            py::Ref request_error = c.global("requests").attr("exceptions").attr("RequestException");
-            if (e.matches(request_error)) {
-                say(c, " - Error: Request exception occurred - " + e.value().str() + " for " + link);
-                return result(false, py::str(""), py::str(""));
-            }
-            if (!hostkit::is_ordinary(e)) throw;
-            say(c, " - Error: Unknown exception occurred - " + e.value().str() + " for " + link);
-            return result(false, py::str(""), py::str(""));
-        }
-    });
+    py::ModuleBuilder(g).def("download_subtitles", sig, download_subtitles);
 }
 
 }  // namespace seeker

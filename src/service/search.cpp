@@ -16,9 +16,9 @@ void define_search(const py::Ref& g) {
 
         py::Ref client = c.global("OSDBServer")();
         py::Ref translate = c.global("languageTranslate");
-        py::Ref l1 = translate(c[8], 0, 2);
-        py::Ref l2 = translate(c[9], 0, 2);
-        py::Ref l3 = translate(c[10], 0, 2);
+        py::Ref l1 = translate(c.arg("lang1"), 0, 2);
+        py::Ref l2 = translate(c.arg("lang2"), 0, 2);
+        py::Ref l3 = translate(c.arg("lang3"), 0, 2);
         // The client takes the year last.
         py::Ref result = client.call("search_subtitles", title, tvshow, season, episode, l1, l2, l3, year);
         return py::tuple({result, py::str(""), py::str("")});

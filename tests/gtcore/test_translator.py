@@ -11,6 +11,7 @@ import requests
 from Components.config import ConfigText, config
 
 from support import loopback
+from support.set_up_imports import assert_import_stops_at
 
 UA = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
       "Chrome/131.0.0.0 Safari/537.36")
@@ -93,18 +94,8 @@ SET_UP_IMPORTS = ["re", "html", "requests", "urllib.parse", "Components.config",
 
 @pytest.mark.parametrize("first_missing", range(len(SET_UP_IMPORTS)))
 def test_load_imports_in_order_and_stops_at_the_first_missing(run_fresh, first_missing):
-    # Every import from the missing one on is blocked: the error names the first of them.
-    code = ("import importlib, sys\n"
-            "for name in %r:\n    importlib.import_module(name)\n"
-            "import Plugins.Extensions.DovrikZEL.gt\n"
-            "for name in %r:\n    sys.modules[name] = None\n"
-            "try:\n    import Plugins.Extensions.DovrikZEL.gt.core\nexcept ImportError as e:\n    print('ImportError', e)\n"
-            "print('Plugins.Extensions.DovrikZEL.gt.core' in sys.modules)\n") % (SET_UP_IMPORTS,
-                                                                              SET_UP_IMPORTS[first_missing:])
-    out = run_fresh(code)
-    assert out.stdout.splitlines() == [
-        "ImportError import of %s halted; None in sys.modules" % SET_UP_IMPORTS[first_missing], "False"], \
-        out.stdout + out.stderr
+    assert_import_stops_at(run_fresh, "Plugins.Extensions.DovrikZEL.gt.core", SET_UP_IMPORTS, first_missing,
+                           preload=SET_UP_IMPORTS + ["Plugins.Extensions.DovrikZEL.gt"])
 
 
 @pytest.mark.parametrize("text, decoded", [

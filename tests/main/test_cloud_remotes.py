@@ -109,14 +109,9 @@ def test_umask_is_learnt_where_the_kernel_does_not_show_it(run_isolated, tmp_pat
     conf = tmp_path / "conf" / "rclone.conf"
     conf.parent.mkdir()
     code = textwrap.dedent("""
-        import os, standin
-        session = standin.reset()
-        from Plugins.SystemPlugins.FileManagerZEL import main
-        from Components.config import config
-        config.plugins.filemanagerzel.LeftPath.value = %(d)r
-        config.plugins.filemanagerzel.RightPath.value = %(d)r
-        screen = session.open(main.ZELmain)
-        main._RCLONE_CONFIG = %(conf)r
+        import os
+        from support.file_manager import open_in_child
+        main, screen = open_in_child(%(d)r, %(conf)r)
         os.umask(0o027)
         screen.writeNivrarCloud()
         print(oct(os.stat(%(conf)r).st_mode & 0o777), os.listdir(os.path.dirname(%(conf)r)))
@@ -178,14 +173,9 @@ def test_failed_write_leaves_the_old_file_whole(run_fresh, tmp_path):
     old = "[mine]\ntype = sftp\n" + "x = %s\n" % ("y" * 300)
     conf.write_text(old)
     code = textwrap.dedent("""
-        import os, resource, standin
-        session = standin.reset()
-        from Plugins.SystemPlugins.FileManagerZEL import main
-        from Components.config import config
-        config.plugins.filemanagerzel.LeftPath.value = %(d)r
-        config.plugins.filemanagerzel.RightPath.value = %(d)r
-        screen = session.open(main.ZELmain)
-        main._RCLONE_CONFIG = %(conf)r
+        import resource
+        from support.file_manager import open_in_child
+        main, screen = open_in_child(%(d)r, %(conf)r)
         resource.setrlimit(resource.RLIMIT_FSIZE, (100, resource.RLIM_INFINITY))
         try:
             screen.writeNivrarCloud()

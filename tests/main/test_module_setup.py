@@ -3,6 +3,8 @@ import textwrap
 
 import pytest
 
+from support.set_up_imports import assert_import_stops_at
+
 PKG = "Plugins.SystemPlugins.FileManagerZEL"
 
 # Import main with the plug-in folder moved to a copy of the real one (minus some files).
@@ -158,27 +160,15 @@ def test_missing_viewer_layout_fails_the_import(run_fresh, missing):
     assert "--imported--" not in proc.stdout
 
 
-@pytest.mark.parametrize("blocked", [
-    "Plugins.SystemPlugins.NetworkBrowser.MountEdit",
-    PKG + ".ticker",
-    PKG + ".FileList",
-    "cchardet",
-    "PIL",
-])
-def test_a_missing_module_of_the_import_table_fails_the_import(run_fresh, blocked):
-    code = textwrap.dedent("""
-        import sys
-        import standin
-        sys.modules[{blocked!r}] = None   # as if the module were not installed
-        try:
-            import {pkg}.main
-        except ImportError as e:
-            print("IMPORT-ERROR", e)
-        else:
-            print("IMPORTED")
-    """).format(pkg=PKG, blocked=blocked)
-    proc = run_fresh(code)
-    assert "IMPORT-ERROR" in proc.stdout, proc.stdout + proc.stderr
+# Some of the set-up's imports, in their order: host screens, a library, the package's own
+# modules (a relative "from .FileList import" and a "from . import ticker").
+SET_UP_IMPORTS = ["PIL", "Plugins.SystemPlugins.NetworkBrowser.MountEdit", "cchardet", PKG + ".FileList",
+                  PKG + ".ticker"]
+
+
+@pytest.mark.parametrize("first_missing", range(len(SET_UP_IMPORTS)))
+def test_set_up_imports_in_order_and_stops_at_the_first_missing(run_fresh, first_missing):
+    assert_import_stops_at(run_fresh, PKG + ".main", SET_UP_IMPORTS, first_missing, preload=["standin"])
 
 
 def test_missing_player_package_does_not_stop_the_import(run_fresh):

@@ -8,6 +8,7 @@ import pytest
 
 from support.loopback import (LoopbackServer, SilentServer, answer_head, closed_port_url, endless, scripted_servers,
                               trickle)
+from support.set_up_imports import assert_import_stops_at
 
 SEEKER_PACKAGE = "Plugins.Extensions.SubtitleFramework.seekers.ZELseeker"
 
@@ -85,17 +86,8 @@ SET_UP_IMPORTS = ["os", "requests", SEEKER_PACKAGE + ".util",
 
 @pytest.mark.parametrize("first_missing", range(len(SET_UP_IMPORTS)))
 def test_set_up_imports_in_order_and_stops_at_the_first_missing(run_fresh, first_missing):
-    # Every import from the missing one on is blocked: the error names the first of them.
-    code = ("import importlib, sys, os, requests\n"
-            "importlib.import_module(%r)\n"
-            "for name in %r:\n    sys.modules[name] = None\n"
-            "try:\n    importlib.import_module(%r)\nexcept ImportError as e:\n    print('ImportError', e)\n"
-            "print(%r in sys.modules)\n") % (SEEKER_PACKAGE, SET_UP_IMPORTS[first_missing:],
-                                              SEEKER_PACKAGE + ".service", SEEKER_PACKAGE + ".service")
-    out = run_fresh(code)
-    assert out.stdout.splitlines() == [
-        "ImportError import of %s halted; None in sys.modules" % SET_UP_IMPORTS[first_missing], "False"], \
-        out.stdout + out.stderr
+    assert_import_stops_at(run_fresh, SEEKER_PACKAGE + ".service", SET_UP_IMPORTS, first_missing,
+                           preload=["os", "requests", SEEKER_PACKAGE])
 
 
 @pytest.mark.parametrize("call", [

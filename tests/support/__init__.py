@@ -10,4 +10,5 @@ programs      stand-in programs put first on PATH
 recorders     recorders of method calls, opened screens and file modes; held thread starts
 loopback      HTTP servers on 127.0.0.1 that answer like the web services
 movie_info    the title-search server of the movie-information tests
+set_up_imports  a module's import stopping at the first of its imports that is missing
 """

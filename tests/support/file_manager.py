@@ -4,6 +4,8 @@ namespace.
 
 - open_screen(host, left, right, truncate=False): the screen on two start folders.
 - open_fm(host, left, right, remotes): the screen with a given remotes file, as an FM driver.
+- open_in_child(folder, remotes): in a child interpreter, a new session with the screen on
+  `folder` in both panes and `remotes` as its remotes file.
 - FM: the screen with its panes, pop-up list and message box.
 - move_to(pane, filename), removed_setting(name), main_module(), settings()."""
 import importlib
@@ -53,6 +55,18 @@ def open_fm(host, left, right, remotes):
     host.run_pending()
     return FM(host, main, screen, left, right)
 
+
+
+def open_in_child(folder, remotes):
+    """For a child interpreter: resets the stand-in host, opens ZELmain with both panes on
+    `folder` (a path ending "/") and then makes `remotes` its remotes file. Returns (the main
+    module, the screen)."""
+    import standin
+    session = standin.reset()
+    screen = open_screen(session, folder, folder, truncate=None)
+    main = main_module()
+    main._RCLONE_CONFIG = remotes
+    return main, screen
 
 class FM:
     """The screen with its two panes: left on `left`, right on `right`."""

@@ -68,9 +68,10 @@ bool read_remotes(const py::Call& c, const py::Ref& self);
 // the remote mounted there (remotes_file.cpp).
 py::Ref third_field(const py::Ref& name);
 
-// The branches of the pop-up dispatcher that live beside their operations:
-// the permission and ownership keys ("set_permission", the four modes and the two ownership
-// changes); false when `key` is none of them (permissions.cpp);
+// The keys that the pop-up dispatcher's own table does not name go to the operations that keep
+// their keys beside them:
+// the permission and ownership keys ("set_permission" and the mode and ownership changes of
+// its menu); false when `key` is none of them (permissions.cpp);
 bool permission_key(const py::Call& c, const py::Ref& self, const std::string& key);
 // the keys of the transfer group: the busy test first, then copy, move and delete (asked),
 // the folder size and the rename start; any other key does nothing (transfers.cpp).

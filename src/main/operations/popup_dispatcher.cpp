@@ -92,6 +92,64 @@ void metadata_info(const py::Call& c, const py::Ref& self) {
 
 void extract_to(const ScreenState& s, const py::Ref& target) { s.screen().call("extract", s.entry_path(), target); }
 
+void open_session_screen(const py::Call& c, const ScreenState& s, const char* screen_class) {
+    s.screen().attr("session").call("open", c.global(screen_class));
+}
+
+void ask_remove_source(const py::Call& c, const ScreenState& s) {
+    hostkit::message_box(s.screen(), tr(c, "Confirm"),
+                         join({tr(c, "Would you like to remove selected service?"), py::str("\n"),
+                               tr(c, "Warning - this action can't be undone!")}),
+                         "question", true);
+}
+
+// What OK on a row does, by the row's key. A key that no row names goes to the operations that
+// keep their keys beside them: permissions, then the transfer group.
+struct PopupAction {
+    const char* key;
+    void (*run)(const py::Call& c, const ScreenState& s);
+};
+
+const PopupAction kPopupActions[] = {
+    {keys::kOpenAsText, [](const py::Call& c, const ScreenState& s) { open_as_text(c, s.screen()); }},
+    {keys::kMakeNew, [](const py::Call& c, const ScreenState& s) { make_new_menu(c, s.screen()); }},
+    {keys::kMakeNewFolder, [](const py::Call& c, const ScreenState& s) { make_new(c, s.screen(), "mk_dir"); }},
+    {keys::kMakeNewFile, [](const py::Call& c, const ScreenState& s) { make_new(c, s.screen(), "mk_file"); }},
+    {keys::kSettings, [](const py::Call& c, const ScreenState& s) { open_session_screen(c, s, "ZELconfig"); }},
+    {keys::kAbout, [](const py::Call&, const ScreenState& s) { s.screen().call("About"); }},
+    {keys::kRefresh, [](const py::Call&, const ScreenState& s) { s.screen().call("doRefresh"); }},
+    {keys::kProperties, [](const py::Call&, const ScreenState& s) { s.screen().call("Info"); }},
+    {keys::kAddLocalSource,
+     [](const py::Call& c, const ScreenState& s) {
+         s.screen().attr("session").call("open", c.global("AutoMountEdit"), "");
+     }},
+    {keys::kAddRemoteSource,
+     [](const py::Call& c, const ScreenState& s) {
+         open_session_screen(c, s, "AddEditServices");
+         s.screen().call("close");
+     }},
+    {keys::kRemoveSource, ask_remove_source},
+    {keys::kEditSource, [](const py::Call& c, const ScreenState& s) { edit_source(c, s.screen()); }},
+    {keys::kRunScript, [](const py::Call& c, const ScreenState& s) { run_script(c, s.screen()); }},
+    {keys::kFileInfo,
+     [](const py::Call&, const ScreenState& s) {
+         const py::Ref& self = s.screen();
+         self.call("ZELdialogFileInfoStart", self.attr("filename_to_get_info"), py::kw("useWebInfo", true),
+                   py::kw("extension", self.attr("extension")));
+     }},
+    {keys::kMediaInfo, [](const py::Call& c, const ScreenState& s) { metadata_info(c, s.screen()); }},
+    {keys::kArchivePreview,
+     [](const py::Call&, const ScreenState& s) {
+         s.screen().call("ZELdialogArchiverViewerStart", s.entry_path(), py::kw("mode", "preview"));
+     }},
+    {keys::kExtractToTarget,
+     [](const py::Call&, const ScreenState& s) { extract_to(s, s.target().call("getCurrentDirectory")); }},
+    {keys::kExtractToSource,
+     [](const py::Call&, const ScreenState& s) { extract_to(s, s.active().call("getCurrentDirectory")); }},
+    {keys::kExtractToTmp, [](const py::Call&, const ScreenState& s) { extract_to(s, py::str("/tmp/")); }},
+    {keys::kExtractToRoot, [](const py::Call&, const ScreenState& s) { extract_to(s, py::str("/")); }},
+};
+
 }  // namespace
 
 py::Ref ZELdialogPopUpMenuResponse(py::Call& c) {
@@ -101,56 +159,14 @@ py::Ref ZELdialogPopUpMenuResponse(py::Call& c) {
     s.set_pending_key(key_ref);
     self.call("ZELdialogPopUpMenuStop");
     const std::string key = key_ref.str();
-    py::Ref session = self.attr("session");
 
-    if (key == keys::kOpenAsText) {
-        open_as_text(c, self);
-    } else if (key == keys::kMakeNew) {
-        make_new_menu(c, self);
-    } else if (key == keys::kMakeNewFolder) {
-        make_new(c, self, "mk_dir");
-    } else if (key == keys::kMakeNewFile) {
-        make_new(c, self, "mk_file");
-    } else if (key == keys::kSettings) {
-        session.call("open", c.global("ZELconfig"));
-    } else if (key == keys::kAbout) {
-        self.call("About");
-    } else if (key == keys::kRefresh) {
-        self.call("doRefresh");
-    } else if (key == keys::kProperties) {
-        self.call("Info");
-    } else if (key == keys::kAddLocalSource) {
-        session.call("open", c.global("AutoMountEdit"), "");
-    } else if (key == keys::kAddRemoteSource) {
-        session.call("open", c.global("AddEditServices"));
-        self.call("close");
-    } else if (key == keys::kRemoveSource) {
-        hostkit::message_box(self, tr(c, "Confirm"),
-                             join({tr(c, "Would you like to remove selected service?"), py::str("\n"),
-                                   tr(c, "Warning - this action can't be undone!")}),
-                             "question", true);
-    } else if (key == keys::kEditSource) {
-        edit_source(c, self);
-    } else if (key == keys::kRunScript) {
-        run_script(c, self);
-    } else if (key == keys::kFileInfo) {
-        self.call("ZELdialogFileInfoStart", self.attr("filename_to_get_info"), py::kw("useWebInfo", true),
-                  py::kw("extension", self.attr("extension")));
-    } else if (key == keys::kMediaInfo) {
-        metadata_info(c, self);
-    } else if (key == keys::kArchivePreview) {
-        self.call("ZELdialogArchiverViewerStart", s.entry_path(), py::kw("mode", "preview"));
-    } else if (key == keys::kExtractToTarget) {
-        extract_to(s, s.target().call("getCurrentDirectory"));
-    } else if (key == keys::kExtractToSource) {
-        extract_to(s, s.active().call("getCurrentDirectory"));
-    } else if (key == keys::kExtractToTmp) {
-        extract_to(s, py::str("/tmp/"));
-    } else if (key == keys::kExtractToRoot) {
-        extract_to(s, py::str("/"));
-    } else if (!permission_key(c, self, key)) {
-        transfer_group(c, self, key);
+    for (const PopupAction& action : kPopupActions) {
+        if (key == action.key) {
+            action.run(c, s);
+            return py::None();
+        }
     }
+    if (!permission_key(c, self, key)) transfer_group(c, self, key);
     return py::None();
 }
 
