@@ -110,9 +110,11 @@ void cut_connection(const py::Ref& response) {
 
 // The detector sees at most this much of a body, in pieces of kGuessPiece: its time grows with
 // the square of a piece's length at worst (a run of letters after a byte outside ASCII), so
-// small pieces keep it near linear and let the deadline be checked between them.
-constexpr long long kGuessWindow = 64 * 1024;
-constexpr long long kGuessPiece = 128;
+// small pieces keep it near linear and let the deadline be checked between them. At these sizes
+// the worst window costs some 0.04 s on a desktop processor, well within a receiver's time-outs
+// on a processor many times slower.
+constexpr long long kGuessWindow = 16 * 1024;
+constexpr long long kGuessPiece = 32;
 // The window starts this far before the first byte outside ASCII, so the word holding it is seen
 // whole; a body whose first such byte comes early is seen from its start (and its byte-order mark).
 constexpr long long kWordLead = 64;

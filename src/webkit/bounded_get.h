@@ -18,7 +18,7 @@ struct Bounds {
 // its encoding chosen within the request's deadline instead, so that reading it is linear:
 //   - a UTF form told by a byte-order mark or by where the first bytes hold NULs (as the client
 //     does itself for JSON), when the whole body is valid in it;
-//   - otherwise the detector's guess from at most 64 KiB, from the first byte outside ASCII on,
+//   - otherwise the detector's guess from at most 16 KiB, from the first byte outside ASCII on,
 //     fed piece by piece while the deadline lasts (Timeout once it has passed).
 // A declared character set (and the client's defaults for text/* and JSON types) is used as the
 // client uses it.
