@@ -1,8 +1,11 @@
 // The eight screen classes, made at the import in a fixed order. A class with a layout reads its
 // layout file in its class statement: a missing file stops the import at that class.
-#include "details_parts.h"
-#include "guide_parts.h"
+#include "details/details.h"
+#include "favourites/favourites.h"
+#include "guide/guide.h"
 #include "imdb.h"
+#include "person/person.h"
+#include "search/search.h"
 
 namespace imdb {
 namespace {

@@ -2,7 +2,7 @@
 // searches the current search text (or schedules the hand-off of a given IMDb id); OK hands the
 // selected title to the details screen, yellow searches a typed term in a further result
 // screen, green opens the guide screen for the playing service.
-#include "imdb.h"
+#include "search.h"
 
 namespace imdb {
 namespace {

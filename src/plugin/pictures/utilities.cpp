@@ -1,8 +1,7 @@
 // Module functions not tied to one screen: the temporary picture folder, text extraction, the
 // parallel picture download and the picture list row.
-#include "film_database.h"
 #include "imdb.h"
-#include "picture_folder.h"
+#include "pictures.h"
 
 namespace imdb {
 namespace {
@@ -12,7 +11,7 @@ const char* const kBlankPicture = "/usr/lib/enigma2/python/Plugins/Extensions/IM
 // The folder is shared ground in /tmp: anything at its name but a folder of our own (a link,
 // a file, a folder of another user with pictures of its own) is removed and the folder made
 // anew, readable by its owner only. When no such folder can be had, one console line says why;
-// the pictures then fail as failed downloads do (picture_folder.h).
+// the pictures then fail as failed downloads do (pictures.h).
 py::Ref createTempdir(py::Call& c) {
     const std::string why = pictures::make_own_folder(c.global("os"), c.global("shutil"));
     if (!why.empty())
@@ -81,7 +80,7 @@ py::Ref find_between(py::Call& c) {
 }
 
 // Downloads one (path, address) entry unless something exists at the path already, bounded as
-// the screens' picture downloads are (film_database.h): the body goes to a temporary file
+// the screens' picture downloads are (pictures.h): the body goes to a temporary file
 // beside the path, renamed into place only when complete, so a broken download is never taken
 // for a finished picture later. An answer other than 200 leaves no file; a failure raises.
 py::Ref fetch_url(py::Call& c) {

@@ -1,7 +1,7 @@
 // The details screen's trailer: looked up once in the background while the screen loads, and
 // played from the "Trailer" button in the makers' player, or in the module's own minimal
 // player when that package is missing.
-#include "details_screen.h"
+#include "details.h"
 
 namespace imdb {
 namespace details {

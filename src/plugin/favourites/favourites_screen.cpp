@@ -1,10 +1,9 @@
 // ZELimdbFavorites: the list of the favourites file. OK opens the selected film's details
 // (through the same hand-off as the title search, with the stored id), green removes the entry
 // from the file, yellow opens the guide screen for the playing service, exit closes.
-#include "details_parts.h"
-#include "favourites_file.h"
-#include "favourites_screen.h"
+#include "favourites.h"
 #include "film_values.h"
+#include "search/search.h"
 
 namespace imdb {
 namespace {

@@ -3,8 +3,8 @@
 // searches the film last selected in the filmography, exit closes the screen. Each fetch and
 // the search first show the pop-up and run from a 20 ms timer, so that the pop-up is drawn
 // before the interface waits for the web.
-#include "film_database.h"
-#include "person_screen.h"
+#include "person.h"
+#include "pictures/pictures.h"
 
 namespace imdb {
 namespace person {

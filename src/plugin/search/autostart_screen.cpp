@@ -1,6 +1,6 @@
 // ZELimdbAutoStart: searches a name handed over from outside (an event's or a recording's). It
 // cleans the name into the search text, announces the term, opens the result screen and closes.
-#include "imdb.h"
+#include "search.h"
 
 namespace imdb {
 

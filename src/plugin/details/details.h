@@ -1,12 +1,23 @@
 // ZELimdbMoiveInfo, the details screen of one film or series: what its three files share (the
 // screen and its keys, its loading, its trailer), and a typed view over the state the screen
-// keeps in its attributes and items. The method table is in details_screen.cpp.
+// keeps in its attributes and items. The method table is in details_screen.cpp. Beside it, the
+// two screens it opens: the backdrop viewer and the trailer player of its trailer.
 #pragma once
 #include "film_values.h"
 #include "imdb.h"
 
 #include <string>
 #include <utility>
+
+namespace imdb {
+
+// Behaviour of the screens, added to the classes that the module set-up creates (their layout
+// attributes are already set when these run); each adds at least the screen's constructor.
+void add_details_screen_methods(py::ClassBuilder& cls);   // ZELimdbMoiveInfo(session, 18 film values)
+void add_backdrop_screen_methods(py::ClassBuilder& cls);  // ZELimdbMainBackdrop(session, slika)
+void add_trailer_player_methods(py::ClassBuilder& cls);   // YouTubePlayer(session, service)
+
+}  // namespace imdb
 
 namespace imdb::details {
 
@@ -98,8 +109,5 @@ py::Ref ImdbTrailer(py::Call& c);
 py::Ref playTrailer(py::Call& c);
 py::Ref playTrailer1(py::Call& c);
 py::Ref playTrailerWithOldPlayer(py::Call& c);
-
-// The favourites writer of "Add to Fav" (favourites_writer.cpp).
-py::Ref addToFavorites(py::Call& c);
 
 }  // namespace imdb::details

@@ -3,9 +3,8 @@
 // creator), starts the trailer search beside the rest, and fetches the pictures and ids of four
 // actors and the director and then the backdrop. Only the poster, the id, each person and the
 // backdrop are guarded blocks; an error anywhere else ends the loading and goes to the host.
-#include "details_screen.h"
-#include "film_database.h"
-#include "picture_folder.h"
+#include "details.h"
+#include "pictures/pictures.h"
 
 #include <string>
 

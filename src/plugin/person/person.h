@@ -6,6 +6,14 @@
 
 #include <utility>
 
+namespace imdb {
+
+// Adds the screen's methods, its constructor ZELimdbPerson(session, tmdbID, who) among them,
+// to the class the module set-up creates (person_screen.cpp).
+void add_person_screen_methods(py::ClassBuilder& cls);
+
+}  // namespace imdb
+
 namespace imdb::person {
 
 // Size path of every picture the screen shows, before the picture's own path.

@@ -1,8 +1,8 @@
 // ZELimdbMain: the module's own single-service programme guide. It lists the events of one
 // service, searches the selected event's cleaned title on OK, a typed title on green, opens the
 // favourites on yellow, and brackets the life of the temporary picture folder.
-#include "guide_parts.h"
-#include "imdb.h"
+#include "guide.h"
+#include "search/search.h"
 
 namespace imdb {
 

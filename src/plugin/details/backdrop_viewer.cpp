@@ -2,7 +2,7 @@
 // the 1920 x 1080 screen. A narrower picture is centred horizontally, and then also vertically
 // when it is lower than the screen; a wider one stays at the top-left corner. OK, EXIT and blue
 // close it.
-#include "details_parts.h"
+#include "details.h"
 #include "hostkit.h"
 
 namespace imdb {

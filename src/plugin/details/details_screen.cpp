@@ -2,8 +2,9 @@
 // (details_loading.cpp); here are the screen itself, the selection frame that the arrow keys
 // move over two rows of five positions, and what OK, info, exit and "leavePlayer" do. The lower
 // row holds the film's functions, the upper row the four actors and the director.
-#include "details_parts.h"
-#include "details_screen.h"
+#include "details.h"
+#include "favourites/favourites.h"
+#include "search/search.h"
 
 namespace imdb {
 namespace details {
@@ -234,7 +235,7 @@ const hostkit::MethodRow kMethods[] = {
     {"playTrailer", "self", playTrailer},
     {"playTrailer1", "self", playTrailer1},
     {"playTrailerWithOldPlayer", "self", playTrailerWithOldPlayer},
-    {"addToFavorites", "self", addToFavorites},
+    {"addToFavorites", "self", favourites::addToFavorites},
     {"__onClose", "self", onClose},
 };
 
