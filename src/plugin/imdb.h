@@ -7,6 +7,7 @@
 #pragma once
 #include "hostkit.h"
 #include "pyglue.h"
+#include "screen_view.h"
 
 #include <initializer_list>
 #include <string>

@@ -40,12 +40,9 @@ inline std::string numbered(const char* name, int k) { return name + std::to_str
 
 // A typed view over the details screen. It holds only the screen: every read goes to the
 // screen when it is made.
-class DetailsScreen {
+class DetailsScreen : public hostkit::ScreenView {
 public:
-    explicit DetailsScreen(py::Ref screen) : screen_(std::move(screen)) {}
-    const py::Ref& screen() const { return screen_; }
-
-    py::Ref popup() const { return popup_of(screen_); }
+    explicit DetailsScreen(py::Ref screen) : ScreenView(std::move(screen), kPopupAttribute) {}
 
     // The screen's own copies of the film it shows, taken when its layout loads, in attributes
     // named as the module's film values: its keys act on this film even when a later details
@@ -87,17 +84,10 @@ public:
     bool upper_row() const { return screen_.attr("traka") == "up"; }
     void set_row(const char* row) const { screen_.set_attr("traka", py::str(row)); }
 
-    // A label's text, and a picture widget's picture.
-    void set_text(const char* label, const py::Ref& text) const { screen_.item(label).call("setText", text); }
-    void set_picture(const std::string& widget, const py::Ref& picture) const {
-        screen_.item(widget).attr("instance").call("setPixmap", picture);
-    }
+    // A picture widget's picture, loaded from a file.
     void set_picture_file(const std::string& widget, const char* file) const {
         screen_.item(widget).attr("instance").call("setPixmapFromFile", file);
     }
-
-private:
-    py::Ref screen_;
 };
 
 // Loading (details_loading.cpp)

@@ -114,7 +114,7 @@ void start_trailer_search(const py::Call& c, const DetailsScreen& screen) {
 
 // One person: the search by name, the first result's picture and, last, its id.
 void find_person(const py::Call& c, const TimeBudget& budget, const DetailsScreen& screen, int k) {
-    py::Ref name = k < kPeople ? screen.screen().item(numbered(film::kActors, k)).call("getText")
+    py::Ref name = k < kPeople ? screen.text(numbered(film::kActors, k).c_str())
                                : c.global(film::kDirector);
     py::Ref query = c.global("urllib").attr("parse").call("quote", name, py::kw("safe", ""));
     py::Ref answer = tmdb_request(c, budget, join({py::str("search/person?api_key="), c.global("apiTMDB"), py::str("&query="), query}),

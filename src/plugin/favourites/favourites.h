@@ -65,12 +65,9 @@ constexpr const char* kList = "favList";
 
 // A typed view over the favourites screen. It holds only the screen: every read goes to the
 // screen when it is made.
-class FavouritesScreen {
+class FavouritesScreen : public hostkit::ScreenView {
 public:
-    explicit FavouritesScreen(py::Ref screen) : screen_(std::move(screen)) {}
-    const py::Ref& screen() const { return screen_; }
-
-    py::Ref popup() const { return popup_of(screen_); }
+    explicit FavouritesScreen(py::Ref screen) : ScreenView(std::move(screen), kPopupAttribute) {}
 
     py::Ref rows() const { return screen_.attr(kList); }
     py::Ref list_widget() const { return screen_.item(kList); }
@@ -82,11 +79,6 @@ public:
     void set_removed_name(const py::Ref& name) const { screen_.set_attr("serviceName", name); }
     py::Ref opened_id() const { return screen_.attr("movieID"); }
     void set_opened_id(const py::Ref& id) const { screen_.set_attr("movieID", id); }
-
-    void set_text(const char* label, const py::Ref& text) const { screen_.item(label).call("setText", text); }
-
-private:
-    py::Ref screen_;
 };
 
 // ---- the details screen's key (favourites_writer.cpp) -----------------------------------------
