@@ -5,10 +5,10 @@
 // Each module links it statically; nothing here keeps state between calls.
 //
 // Ignoring errors: where going on without a result is the intended behaviour, the code says so
-// with ignore_errors() and nothing else. It drops an ordinary Python error (an instance of
-// Exception, as `except Exception: pass` would) and lets SystemExit, KeyboardInterrupt and C++
-// failures through. Everything else either handles a named error type or lets the error reach
-// the caller.
+// with ignore_errors(), or with handle_errors() where the error is still shown or printed, and
+// nothing else. Both stop only an ordinary Python error (an instance of Exception, as `except
+// Exception:` would) and let SystemExit, KeyboardInterrupt and C++ failures through. Everything
+// else either handles a named error type or lets the error reach the caller.
 //
 // Every function here must be called with the GIL held.
 #pragma once
@@ -30,17 +30,25 @@ namespace hostkit {
 // GeneratorExit).
 bool is_ordinary(const py::Error& e);
 
-// Runs f and drops an ordinary Python error raised inside it (see the policy above). Returns
-// false when one was dropped. A fallback value is written as
-//     py::Ref v = fallback;  ignore_errors([&] { v = ...; });
-template <class F> bool ignore_errors(F&& f) {
+// Runs f; an ordinary Python error raised inside it goes to on_error(e) instead of the caller
+// (see the policy above), which may show it or print it (its text: error_text(e)). Returns false
+// when on_error ran. An error of on_error itself reaches the caller.
+template <class F, class H> bool handle_errors(F&& f, H&& on_error) {
     try {
         f();
         return true;
     } catch (const py::Error& e) {
         if (!is_ordinary(e)) throw;
+        on_error(e);
         return false;
     }
+}
+
+// Runs f and drops an ordinary Python error raised inside it (see the policy above). Returns
+// false when one was dropped. A fallback value is written as
+//     py::Ref v = fallback;  ignore_errors([&] { v = ...; });
+template <class F> bool ignore_errors(F&& f) {
+    return handle_errors(std::forward<F>(f), [](const py::Error&) {});
 }
 
 // The text of a caught error as str(e) gives it; the error's own description ("KeyError")

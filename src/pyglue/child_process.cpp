@@ -1,10 +1,13 @@
 // Child processes: sh -c with both outputs read, and the quoting of one shell argument.
 //
-// The rule that makes it safe: a child starts with the default disposition of every signal
-// (POSIX_SPAWN_SETSIGDEF), not the interpreter's (Python ignores SIGPIPE, and a pipeline whose
-// parts inherit that loops on write errors); both outputs are read together with poll, so a
-// child filling one pipe never blocks on it; the GIL is released while the child runs. Every
-// path or text placed in a command goes through shell_quote as one argument.
+// The rule that makes it safe: a child starts with SIGPIPE and SIGXFSZ at their default
+// disposition (POSIX_SPAWN_SETSIGDEF), not the interpreter's (Python ignores both, and a pipeline
+// whose parts inherit that loops on write errors), as subprocess does. The other signals are as
+// exec leaves them: a caught one is back at its default, an ignored one stays ignored, and the
+// mask is the calling thread's; glibc's posix_spawn also leaves its own two internal signals
+// (32 and 33) ignored, which no attribute of it resets. Both outputs are read together with
+// poll, so a child filling one pipe never blocks on it; the GIL is released while the child
+// runs. Every path or text placed in a command goes through shell_quote as one argument.
 #include "internal.h"
 
 #include <fcntl.h>
@@ -37,7 +40,7 @@ ProcessResult run_shell(const std::string& command) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-    // Python ignores SIGPIPE; the child gets the default dispositions back, as subprocess does.
+    // Python ignores SIGPIPE and SIGXFSZ; the child gets their default back, as subprocess does.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults;

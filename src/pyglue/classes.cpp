@@ -4,8 +4,10 @@
 //
 // The rule that makes it safe: every name is bound at once, in order, under an interned str (as
 // a def or an assignment binds it), so a later definition's defaults see the earlier ones and
-// the class is made by the metaclass of its first base, whose class-creation hooks
-// (__init_subclass__, __set_name__, a metaclass's __new__) run then, as for a class statement.
+// the class is made by the most derived of its bases' metaclasses (`type` without bases; a
+// conflict raises Python's TypeError), as for a class statement: its __prepare__ makes the
+// namespace before the first name is bound, and the class-creation hooks (__init_subclass__,
+// __set_name__, a metaclass's __new__) run when the class is made.
 // A private name ("__x") is stored mangled, as Python stores it.
 #include "internal.h"
 

@@ -3,8 +3,13 @@
 //
 // The rule that makes it safe: an Error takes the pending Python error over whole (type, value,
 // traceback), so none is left pending behind a C++ exception; restore() puts it back only where
-// the layer returns to Python (guard, translate_current_exception). A forced unwind (a thread
-// ended while the interpreter exits) is never caught here: it must reach the thread's start.
+// the layer returns to Python (guard, translate_current_exception) or reports it (print_error).
+// A forced unwind (a thread ended while the interpreter exits) is never caught here, and no
+// function here that calls Python is noexcept: the unwind must reach the thread's start, and a
+// noexcept frame on its way aborts the process. what() is noexcept by its base class: it
+// describes the error ("Type: value", made when first asked, as many errors are dropped unseen)
+// only where the thread cannot be ended meanwhile, and gives a fixed text on a thread that the
+// interpreter's exit may end (std::terminate's handler asks there, without the GIL).
 #include "internal.h"
 
 #include <new>
@@ -29,8 +34,14 @@ static std::string describe(const Ref& type, const Ref& value) {
 
 const char* Error::what() const noexcept {
     if (!described_) {
+        // Only where Python is in reach: std::terminate's handler may ask on a thread that the
+        // interpreter's exit is ending, without the GIL.
         try {
-            message_ = describe(type_, value_);
+            auto run = [](void* self) {
+                const Error& e = *static_cast<const Error*>(self);
+                e.message_ = describe(e.type_, e.value_);
+            };
+            if (!detail::run_unless_exiting(run, const_cast<Error*>(this))) return "Python error";
         } catch (const std::exception&) {
             return "Python error";
         }
@@ -93,7 +104,7 @@ void raise(const Ref& exception) {
     throw Error();
 }
 
-PyObject* translate_current_exception() noexcept {
+PyObject* translate_current_exception() {
     try {
         throw;
     } catch (const Error& e) {
@@ -108,7 +119,7 @@ PyObject* translate_current_exception() noexcept {
     return nullptr;
 }
 
-void print_error(const Error& e, const Ref& where) noexcept {
+void print_error(const Error& e, const Ref& where) {
     e.restore();
     PyErr_WriteUnraisable(where.get());
 }

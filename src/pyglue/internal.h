@@ -109,4 +109,10 @@ template <class Name, class Step> decltype(auto) with_traceback_entry(PyObject* 
     }
 }
 
+// ---- threads.cpp
+// Runs f(arg), which calls Python with the GIL held, from code that must not be ended inside it
+// (a noexcept function): unless the interpreter exits and this thread may be ended, in which case
+// nothing runs and the answer is false. The exit function waits for a run that has begun.
+bool run_unless_exiting(void (*f)(void*), void* arg);
+
 }  // namespace py::detail

@@ -44,7 +44,10 @@ bool class_dicts_readable() {
         return false;
     }
     Ref own = Ref::steal(d);
-    if (!PyDict_Check(d) || PyDict_GetItem(d, probe_key.get()) != marker.get()) return false;
+    if (!PyDict_Check(d) || PyDict_GetItemWithError(d, probe_key.get()) != marker.get()) {
+        PyErr_Clear();  // none can be set: every key of the probe class is an exact str
+        return false;
+    }
     // Its changes are the class's: an attribute set on the class shows in it.
     Ref later = Ref::steal(PyList_New(0));
     cls.set_attr("pyglue_probe_later", later);
@@ -144,9 +147,12 @@ bool detail::call_cxx_method(PyObject* self, PyObject* name, const Ref* args, si
         PyErr_Clear();
         return false;
     }
-    const bool shadowed = PyDict_GetItem(instance_dict, name) != nullptr;
+    // A key's __eq__ may run (a str subclass stored there) and raise: Python's lookup raises
+    // that error, and so does this one.
+    const bool shadowed = PyDict_GetItemWithError(instance_dict, name) != nullptr;
     Py_DECREF(instance_dict);
     if (shadowed) return false;
+    if (PyErr_Occurred()) throw_pending();
 
     FunctionObject* f = as_function(found.get());
     PyObject* argv[1 + kMaxArguments];

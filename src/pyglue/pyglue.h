@@ -68,8 +68,15 @@ namespace detail {
 // so the layer's destructors leave Python alone on such threads (see threads.cpp).
 extern std::atomic<bool> exiting;
 bool is_finalising_thread() noexcept;
+// Nonzero while releasing a reference needs more than Py_DECREF: the interpreter exits, or
+// workers run, whose release of a last reference the exit must not cut short (see threads.cpp).
+extern std::atomic<unsigned> decref_watch;
+void decref_watched(PyObject* p) noexcept;
 inline void decref(PyObject* p) noexcept {
-    if (!exiting.load(std::memory_order_relaxed) || is_finalising_thread()) Py_DECREF(p);
+    if (decref_watch.load(std::memory_order_relaxed) == 0)
+        Py_DECREF(p);
+    else
+        decref_watched(p);
 }
 // Integer types usable as indexes and slice bounds (bool is not one).
 template <class I>
@@ -247,7 +254,8 @@ public:
     // An error made in C++ from its parts (traceback may be null); py::raise(instance) is the
     // usual way to raise a new one.
     Error(Ref type, Ref value, Ref traceback);
-    // "ExcType: str(value)", made when first asked (many errors are caught and dropped).
+    // "ExcType: str(value)", made when first asked (many errors are caught and dropped); a fixed
+    // text on a thread that the interpreter's exit may end, where Python is out of reach.
     const char* what() const noexcept override;
     // Puts the error back as the pending Python error (the Error stays usable).
     void restore() const;
@@ -345,7 +353,7 @@ inline Ref Ref::borrow(PyObject* p) {
 [[noreturn]] void raise(const Ref& exception);
 // Turns the C++ exception being handled into a pending Python error; returns nullptr. Only for
 // a catch (...) that has let abi::__forced_unwind pass (see guard).
-PyObject* translate_current_exception() noexcept;
+PyObject* translate_current_exception();
 // Runs f and turns C++ exceptions into a pending Python error: for entry points from Python.
 // Returns nullptr (PyObject*) on error. The forced unwind that ends a thread re-taking the GIL
 // while the interpreter finalises (CPython up to 3.13) passes through untouched: it must reach
@@ -363,7 +371,7 @@ template <class F> PyObject* guard(F&& f) {
 // default it is printed with its traceback on sys.stderr, after "Exception ignored in: <where>"
 // when `where` is given). Nothing keeps its frames alive afterwards, and a SystemExit does not
 // end the process. Workers and hand-offs report their errors this way.
-void print_error(const Error& e, const Ref& where = Ref()) noexcept;
+void print_error(const Error& e, const Ref& where = Ref());
 
 // Runs a clean-up when the scope ends, on every path (return or exception):
 //     auto show_again = py::on_scope_exit([&] { widget.call("show"); });

@@ -19,11 +19,16 @@ PyObject* builtin_hasattr = nullptr;
 PyObject* builtin_getattr = nullptr;
 PyObject* missing_marker = nullptr;  // getattr's default when the caller gave none
 
+// All three are found before any is kept: a throw between leaves none set, and the next call
+// looks again (the first one set is what says they are there).
 void find_attr_builtins() {
     if (builtin_hasattr) return;
-    builtin_hasattr = builtin("hasattr").release();
-    builtin_getattr = builtin("getattr").release();
-    missing_marker = builtin("object")().release();
+    Ref hasattr = builtin("hasattr");
+    Ref getattr = builtin("getattr");
+    Ref marker = builtin("object")();
+    builtin_getattr = getattr.release();
+    missing_marker = marker.release();
+    builtin_hasattr = hasattr.release();
 }
 }  // namespace
 

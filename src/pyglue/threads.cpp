@@ -7,16 +7,24 @@
 // destructors and catch (...) handlers, and std::terminate aborts the process. So an exit
 // function (registered at the first module's import) marks the exit, and from then on
 // ReleaseGil parks such a thread for good instead of re-taking the GIL (CPython 3.14 does the
-// same itself). A thread between the check and the re-take is waited for by the exit function,
-// with the GIL released, so none can be caught by the interpreter's own exit. A thread ended
-// inside Python's own waits (time.sleep called through the layer) still unwinds: the layer lets
-// that unwind pass (guard) and its destructors leave Python alone on it (detail::decref).
+// same itself). A thread past the check that will still touch Python is waited for by the exit
+// function, with the GIL released, so that the interpreter's own exit cannot end it inside a
+// noexcept frame: one re-taking the GIL, one describing an error for Error::what(), and, while
+// workers run, one other than the main thread releasing the last reference to an object, whose
+// __del__ may wait (detail::decref; a thread of the program's own that is no worker is not
+// watched, nor a worker's last steps after its body). The wait is bounded for the last two,
+// which may wait on anything; a thread parked meanwhile is not waited for. A thread ended inside
+// Python's own waits elsewhere (time.sleep called through the layer) still unwinds: the layer
+// lets that unwind pass (guard, and no noexcept function on its way) and its destructors leave
+// Python alone on it.
 //
 // The interface thread is the host's main loop. Workers never touch screens directly: they hand
 // calls over with post_to_ui. A repeating host timer (enigma.eTimer, created on the interface
 // thread) drains the hand-off queue while workers run, and stops once the last worker has ended
 // and the queue is empty. This relies only on the host's timer, which every host family has.
 #include "internal.h"
+
+#include <pthread.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -31,17 +39,53 @@ namespace py {
 namespace detail {
 
 std::atomic<bool> exiting{false};
+std::atomic<unsigned> decref_watch{0};
 
 namespace {
 std::mutex exit_mutex;
-std::condition_variable exit_done_retaking;
-int threads_retaking = 0;  // threads past the exit check, not yet holding the GIL
+std::condition_variable exit_done;
+// Threads past the exit check that will still touch Python: re-taking the GIL, describing an
+// error (run_unless_exiting), or releasing the last reference to an object (decref_watched). The
+// exit function waits for them.
+std::atomic<int> threads_past_the_check{0};
+// This thread's passes of the two kinds that may wait on the program (not the re-takes of the
+// GIL): those that a park ends.
+thread_local int passes_under_way = 0;
 std::thread::id finalising_thread;
+pthread_t main_thread{};  // threading.main_thread(), the thread that finalises: found when the
+bool main_thread_known = false;  // first worker starts
+// The reasons of decref_watch.
+constexpr unsigned kWatchExit = 1, kWatchWorkers = 2;
+
+// A release of the last reference or a description may wait on anything the program does (a
+// lock that a parked thread holds): the exit waits up to this long for them, then goes on, and a
+// thread ended inside one of them later aborts the process as before. A re-take of the GIL is
+// done long before.
+constexpr auto kLongestWaitAtExit = std::chrono::seconds(2);
 
 Ref layer_globals() {
     static PyObject* g = nullptr;  // never released: lives as long as the process
     if (!g) g = dict({{"__name__", str("pyglue")}}).release();
     return Ref::borrow(g);
+}
+
+void notify_exit() {
+    std::lock_guard<std::mutex> lock(exit_mutex);
+    exit_done.notify_all();
+}
+
+// Counts this thread past the exit check; false (nothing counted) once the exit has begun.
+bool pass_the_check() noexcept {
+    threads_past_the_check.fetch_add(1);
+    if (exiting.load()) {
+        if (threads_past_the_check.fetch_sub(1) == 1) notify_exit();
+        return false;
+    }
+    return true;
+}
+
+void end_the_pass() noexcept {
+    if (threads_past_the_check.fetch_sub(1) == 1 && exiting.load()) notify_exit();
 }
 
 // The exit function: runs on the finalising thread, with the GIL, before the interpreter starts
@@ -51,8 +95,9 @@ void mark_exiting() {
     {
         std::unique_lock<std::mutex> lock(exit_mutex);
         finalising_thread = std::this_thread::get_id();
-        exiting.store(true, std::memory_order_release);
-        exit_done_retaking.wait(lock, [] { return threads_retaking == 0; });
+        decref_watch.fetch_or(kWatchExit);
+        exiting.store(true);
+        exit_done.wait_for(lock, kLongestWaitAtExit, [] { return threads_past_the_check.load() == 0; });
     }
     PyEval_RestoreThread(state);
 }
@@ -67,7 +112,12 @@ void prepare_unwinder() {
     }
 }
 
+// The passes this thread had under way end here: the exit does not wait for them.
 [[noreturn]] void park_for_good() noexcept {
+    if (const int n = passes_under_way) {
+        passes_under_way = 0;
+        if (threads_past_the_check.fetch_sub(n) == n) notify_exit();
+    }
     for (;;) pause();
 }
 }  // namespace
@@ -77,20 +127,62 @@ bool is_finalising_thread() noexcept {
 }
 
 void restore_thread(PyThreadState* state) noexcept {
-    {
-        std::unique_lock<std::mutex> lock(exit_mutex);
-        if (exiting.load(std::memory_order_relaxed) && std::this_thread::get_id() != finalising_thread) {
-            lock.unlock();
-            park_for_good();
-        }
-        ++threads_retaking;
+    if (!pass_the_check()) {
+        if (!is_finalising_thread()) park_for_good();
+        PyEval_RestoreThread(state);
+        return;
     }
     PyEval_RestoreThread(state);
-    {
-        std::lock_guard<std::mutex> lock(exit_mutex);
-        --threads_retaking;
+    end_the_pass();
+}
+
+void decref_watched(PyObject* p) noexcept {
+    if (exiting.load()) {
+        if (is_finalising_thread()) Py_DECREF(p);
+        return;  // left alone, as every reference such a thread drops from now on
     }
-    exit_done_retaking.notify_all();
+    // Only the last reference runs code; the main thread finalises, so nothing ends it on the way.
+    if (Py_REFCNT(p) > 1 || (main_thread_known && pthread_equal(pthread_self(), main_thread))) {
+        Py_DECREF(p);
+        return;
+    }
+    if (!pass_the_check()) {
+        if (is_finalising_thread()) Py_DECREF(p);
+        return;
+    }
+    ++passes_under_way;
+    Py_DECREF(p);
+    --passes_under_way;
+    end_the_pass();
+}
+
+bool run_unless_exiting(void (*f)(void*), void* arg) {
+    if (is_finalising_thread()) {
+        f(arg);
+        return true;
+    }
+    if (!pass_the_check()) return false;
+    ++passes_under_way;
+    // f's failures are C++ exceptions only (the exit waits for this run, so no forced unwind).
+    try {
+        f(arg);
+    } catch (...) {
+        --passes_under_way;
+        end_the_pass();
+        throw;
+    }
+    --passes_under_way;
+    end_the_pass();
+    return true;
+}
+
+// Python's thread identifier is the pthread_t of the thread.
+void note_main_thread(const Ref& threading) {
+    if (main_thread_known) return;
+    const unsigned long ident = PyLong_AsUnsignedLong(threading.call("main_thread").attr("ident").get());
+    if (PyErr_Occurred()) throw_pending();
+    main_thread = static_cast<pthread_t>(ident);
+    main_thread_known = true;
 }
 
 void watch_interpreter_exit() {
@@ -158,15 +250,17 @@ void ensure_pump() {
 
 // Reports the exception being handled as unraisable (sys.unraisablehook, by default printed with
 // its traceback), naming `where`, and goes on. Unlike PyErr_Print it keeps nothing alive in
-// sys.last_exc, and a SystemExit does not end the process. The callers let a forced unwind pass.
-void report_handled_exception(const Ref& where) noexcept {
+// sys.last_exc, and a SystemExit does not end the process. Not noexcept: the hook may release the
+// GIL, and a thread ended there at exit must unwind through here (the callers let it pass).
+void report_handled_exception(const Ref& where) {
     translate_current_exception();
     PyErr_WriteUnraisable(where.get());
 }
 
+// While workers run, their release of a last reference is watched (see decref_watched).
 void count_worker_end() {
     std::lock_guard<std::mutex> lock(queue().mutex);
-    --queue().workers;
+    if (--queue().workers == 0) detail::decref_watch.fetch_and(~detail::kWatchWorkers);
 }
 
 }  // namespace
@@ -246,12 +340,14 @@ Ref start_worker(const Ref& globals, const std::string& name, Body body) {
         }
         return None();
     });
-    Ref thread_class = import("threading").attr("Thread");
+    Ref threading = import("threading");
+    detail::note_main_thread(threading);
+    Ref thread_class = threading.attr("Thread");
     Ref thread = name.empty() ? thread_class(kw("target", target), kw("daemon", true))
                               : thread_class(kw("target", target), kw("name", name), kw("daemon", true));
     {
         std::lock_guard<std::mutex> lock(q.mutex);
-        ++q.workers;
+        if (++q.workers == 1) detail::decref_watch.fetch_or(detail::kWatchWorkers);
     }
     auto never_started = on_scope_exit(count_worker_end);
     ensure_pump();

@@ -140,6 +140,33 @@ def staticmethod_of_the_original(cls, patch):
     return before, c.add_via(5)  # add(5): without the object, n is missing
 
 
+def override_in_a_middle_class(cls, patch):
+    class Middle(cls):
+        def add(self, n):
+            return ("middle", n)
+
+    class Last(Middle):
+        pass
+
+    return cls(1).add_via(1), Last(1).add_via(5)
+
+
+class RaisingKey(str):
+    """A key equal in hash to the str it holds, whose comparison raises."""
+
+    __hash__ = str.__hash__
+
+    def __eq__(self, other):
+        raise LookupError("compared")
+
+
+def instance_key_whose_comparison_raises(cls, patch):
+    c = cls(1)
+    c.add_via(1)
+    c.__dict__[RaisingKey("add")] = "never reached"
+    return c.add_via(5)
+
+
 def recursion(cls, patch):
     return cls().recurse()
 
@@ -156,6 +183,8 @@ CASES = [
     (class_reassigned, (2, ("other", 5), 3)),
     (descriptor_answering_an_instance_otherwise, (2, True, ("instance only", (5,)))),
     (staticmethod_of_the_original, TypeError),
+    (override_in_a_middle_class, (2, ("middle", 5))),
+    (instance_key_whose_comparison_raises, LookupError),
     (recursion, RecursionError),
 ]
 

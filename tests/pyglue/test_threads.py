@@ -130,13 +130,40 @@ time.sleep(0.05)
 """
 
 
+# A worker describing a caught error (Error::what) while the interpreter exits: the error's
+# __str__ waits, in Python or in the layer.
+DESCRIBED_AT_EXIT = """
+class Slow(Exception):
+    __str__ = eval("lambda self: (wait(0.3), 'slow')[1]", {"wait": %s})
+fail = eval("lambda: (_ for _ in ()).throw(Slow())", {"Slow": Slow})
+threading.Thread(target=sg.catch_and_describe, args=(fail,), daemon=True).start()
+"""
+
+# A worker dropping in C++ the last reference to an object whose __del__ waits.
+DROPPED_AT_EXIT = """
+class Slow:
+    __del__ = eval("lambda self: wait(0.3)", {"wait": %s})
+sg.start_worker_dropping(eval("lambda: Slow()", {"Slow": Slow}))
+"""
+
+
 @pytest.mark.parametrize("start", [
     "threading.Thread(target=sg.sleep, args=(0.3,), daemon=True).start()",
     "threading.Thread(target=sg.run_shell, args=('sleep 0.3',), daemon=True).start()",
     "sg.start_worker('w', 0.3, print)",
     # Python's own wait below C++ frames: the thread is ended by the interpreter, through them.
     "threading.Thread(target=sg.call_through, args=(functools.partial(time.sleep, 0.3),), daemon=True).start()",
-], ids=["sleep_seconds", "run_shell", "start_worker", "time.sleep below the layer"])
+    # A worker's error reported while the interpreter exits: the hook waits, and the thread is
+    # ended inside it, below the layer's report.
+    "import sys\nsys.unraisablehook = eval('lambda u: sleep(0.3)', {'sleep': time.sleep})\n"
+    "sg.start_worker('w', 0, print, 'error')",
+    DESCRIBED_AT_EXIT % "time.sleep",
+    DESCRIBED_AT_EXIT % "sg.sleep",
+    DROPPED_AT_EXIT % "time.sleep",
+    DROPPED_AT_EXIT % "sg.sleep",
+], ids=["sleep_seconds", "run_shell", "start_worker", "time.sleep below the layer", "error reported at exit",
+        "error described at exit", "error described at exit, waiting in the layer",
+        "last reference dropped at exit", "last reference dropped at exit, waiting in the layer"])
 def test_a_waiting_worker_does_not_abort_the_interpreter_exit(run_fresh, start):
     proc = run_fresh(EXIT_WHILE_WAITING % start)
     assert proc.returncode == 0, proc.stderr

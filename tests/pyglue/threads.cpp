@@ -42,6 +42,15 @@ void selftest::define_threads(const py::Ref& module) {
         });
     }));
 
+    // A worker that calls make() and drops what it returns.
+    m.def("start_worker_dropping", "make", [](py::Call& c) {
+        py::Ref make = c[0];
+        return py::start_worker(c.globals(), "dropping", [make](py::Call&) {
+            make();
+            return py::None();
+        });
+    });
+
     // C++ work handed over by the calling thread itself, with no worker running: callback().
     m.def("post_here", "callback", [](py::Call& c) {
         py::Ref callback = c[0];

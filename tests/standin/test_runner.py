@@ -13,21 +13,9 @@ import time
 
 import pytest
 
-from support.modules import MODULE_ROOT, PYTHON, REPO
+from support.modules import MODULE_ROOT, REPO
+from support.runner_process import RUN, env_for
 from standin import runner, runner_screens
-
-RUN = [PYTHON, str(REPO / "standin" / "run.py")]
-
-
-def env_for(tmp_path):
-    env = dict(os.environ, ZEL_MODULE_ROOT=str(MODULE_ROOT), TMPDIR=str(tmp_path),
-               STANDIN_SETTINGS=str(tmp_path / "settings"))
-    # Web requests of the movie screens go to a closed loopback port, never to the internet; only
-    # the sample server of --demo-web, on loopback, is reached directly.
-    for name in ("HTTP_PROXY", "HTTPS_PROXY", "http_proxy", "https_proxy"):
-        env[name] = "http://127.0.0.1:9"
-    env["NO_PROXY"] = env["no_proxy"] = "127.0.0.1,localhost"
-    return env
 
 
 def run(tmp_path, *args, timeout=60):

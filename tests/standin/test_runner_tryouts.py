@@ -9,21 +9,10 @@ import subprocess
 
 import pytest
 
-from support.modules import MODULE_ROOT, PYTHON, REPO
+from support.modules import REPO
+from support.runner_process import RUN, env_for
 
-RUN = [PYTHON, str(REPO / "standin" / "run.py")]
 SUBSECTION = "### Trying the seeker and the translator"
-
-
-def env_for(tmp_path):
-    env = dict(os.environ, ZEL_MODULE_ROOT=str(MODULE_ROOT), TMPDIR=str(tmp_path),
-               STANDIN_SETTINGS=str(tmp_path / "settings"))
-    # The real addresses go to a closed loopback port, never to the internet; the sample server
-    # of --demo-web, on loopback, is reached directly.
-    for name in ("HTTP_PROXY", "HTTPS_PROXY", "http_proxy", "https_proxy"):
-        env[name] = "http://127.0.0.1:9"
-    env["NO_PROXY"] = env["no_proxy"] = "127.0.0.1,localhost"
-    return env
 
 
 def run(tmp_path, args):

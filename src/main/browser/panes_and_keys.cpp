@@ -38,14 +38,14 @@ void delete_overlays(const py::Ref& self) {
     py::Ref session = self.attr("session");
     for (size_t i = 0; i < kOverlayCount; ++i) {
         const char* name = kOverlays[i].attribute;
-        try {
-            py::Ref dialog = self.attr_or(name, py::None());
-            if (dialog.is_none()) continue;
-            self.set_attr(name, py::None());
-            session.call("deleteDialog", dialog);
-        } catch (const py::Error& e) {
-            py::print_error(e);
-        }
+        hostkit::handle_errors(
+            [&] {
+                py::Ref dialog = self.attr_or(name, py::None());
+                if (dialog.is_none()) return;
+                self.set_attr(name, py::None());
+                session.call("deleteDialog", dialog);
+            },
+            [](const py::Error& e) { py::print_error(e); });
     }
 }
 
@@ -65,11 +65,7 @@ void save_pane_folders(const py::Call& c, const py::Ref& self) {
 // What a closed screen must not leave running: the overlay dialogs, and the marquee's timer
 // (keyLeft has just restarted it), whose next step would find the screen emptied.
 void release_at_close(const py::Ref& self) {
-    try {
-        stop_marquee_timer(self);
-    } catch (const py::Error& e) {
-        py::print_error(e);
-    }
+    hostkit::handle_errors([&] { stop_marquee_timer(self); }, [](const py::Error& e) { py::print_error(e); });
     delete_overlays(self);
 }
 

@@ -67,11 +67,9 @@ py::Ref dajConfig(py::Call& c) {
     py::Ref file_exists = c.global("fileExists");
     if (file_exists("/usr/bin/rclone").truthy() && file_exists(c.global("_RCLONE_CONFIG")).truthy()) {
         // A cloud remote that cannot be mounted must not keep the file manager from opening.
-        try {
-            c.global("rCloud").call("mount");
-        } catch (const py::Error& e) {
+        hostkit::handle_errors([&] { c.global("rCloud").call("mount"); }, [&](const py::Error& e) {
             console(c, {py::str(" - cloud mount failed: "), hostkit::error_text(e)});
-        }
+        });
     }
     const py::Ref home = py::str("/home/root/");
     self.set_attr("_LEFT_PATH", setting_or(c, "LeftPath", home, hostkit::SettingRead::get_value));

@@ -27,27 +27,27 @@ void remove_source(const py::Call& c, const py::Ref& self) {
 
     py::Ref path = c.global("_RCLONE_CONFIG");
     py::Ref failure;  // the error text of a failed rewrite
-    try {
-        py::Ref section = third_field(name);
-        if (c.global("os").attr("path").call("isfile", path).truthy()) {
-            // The file is rewritten from what it holds now, less the section: sections that the
-            // shared reader still remembers from earlier readings are not brought back. Values
-            // and key names are kept as written.
-            py::Ref text = py::read_file(path);
-            auto parse_into = [&](const py::Ref& parser) {
-                parser.call("read_file", py::import("io").attr("StringIO")(text), path);
-            };
-            py::Ref fresh = c.global("ConfigParser")(py::kw("interpolation", py::None()));
-            fresh.set_attr("optionxform", py::builtin("str"));
-            parse_into(fresh);
-            // The shared reader keeps accumulating what it reads, less the removed remote.
-            hostkit::ignore_errors([&] { parse_into(c.global("config_INI")); });
-            hostkit::ignore_errors([&] { c.global("config_INI").call("remove_section", section); });
-            if (fresh.call("remove_section", section).truthy()) replace_file(path, fresh);
-        }
-    } catch (const py::Error& e) {
-        failure = hostkit::error_text(e);
-    }
+    hostkit::handle_errors(
+        [&] {
+            py::Ref section = third_field(name);
+            if (c.global("os").attr("path").call("isfile", path).truthy()) {
+                // The file is rewritten from what it holds now, less the section: sections that the
+                // shared reader still remembers from earlier readings are not brought back. Values
+                // and key names are kept as written.
+                py::Ref text = py::read_file(path);
+                auto parse_into = [&](const py::Ref& parser) {
+                    parser.call("read_file", py::import("io").attr("StringIO")(text), path);
+                };
+                py::Ref fresh = c.global("ConfigParser")(py::kw("interpolation", py::None()));
+                fresh.set_attr("optionxform", py::builtin("str"));
+                parse_into(fresh);
+                // The shared reader keeps accumulating what it reads, less the removed remote.
+                hostkit::ignore_errors([&] { parse_into(c.global("config_INI")); });
+                hostkit::ignore_errors([&] { c.global("config_INI").call("remove_section", section); });
+                if (fresh.call("remove_section", section).truthy()) replace_file(path, fresh);
+            }
+        },
+        [&](const py::Error& e) { failure = hostkit::error_text(e); });
     self.call("doRefresh");
     if (failure) {
         // The error takes the question's place; the file is as it was.

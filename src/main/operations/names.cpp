@@ -85,11 +85,8 @@ template <class Step> bool act_on_entered_name(const py::Call& c, Step step, Kno
     const py::Ref& self = c[0];
     const py::Ref& vrati = c[1];
     if (nothing_entered(vrati)) return false;
-    try {
-        step(new_path(self, vrati));
-    } catch (const py::Error& e) {
-        show_failure(c, self, e, known);
-    }
+    hostkit::handle_errors([&] { step(new_path(self, vrati)); },
+                           [&](const py::Error& e) { show_failure(c, self, e, known); });
     self.call("doRefresh");
     return true;
 }

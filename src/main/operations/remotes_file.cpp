@@ -51,18 +51,20 @@ std::string remotes_text(const std::string& host, const std::string& image_versi
 // Makes the folder chain of `folder` one level at a time. Failures of the operating system end
 // it silently; anything else is reported on the console. The caller goes on in both cases.
 void make_folder_chain(const py::Call& c, const py::Ref& os, const py::Ref& folder) {
-    try {
-        std::vector<py::Ref> pieces = folder.call("split", "/").to_vector();
-        size_t first = (!pieces.empty() && !pieces[0].truthy()) ? 1 : 0;
-        py::Ref path = py::str("");
-        for (size_t i = first; i < pieces.size(); ++i) {
-            path = path + "/" + pieces[i];
-            if (!os.attr("path").call("exists", path).truthy()) os.call("mkdir", path);
-        }
-    } catch (const py::Error& e) {
-        if (e.matches(py::exc::OSError)) return;
-        console(c, {py::str(" --main--ZELMain--writeNivrarCloud: "), hostkit::error_text(e)});
-    }
+    hostkit::handle_errors(
+        [&] {
+            std::vector<py::Ref> pieces = folder.call("split", "/").to_vector();
+            size_t first = (!pieces.empty() && !pieces[0].truthy()) ? 1 : 0;
+            py::Ref path = py::str("");
+            for (size_t i = first; i < pieces.size(); ++i) {
+                path = path + "/" + pieces[i];
+                if (!os.attr("path").call("exists", path).truthy()) os.call("mkdir", path);
+            }
+        },
+        [&](const py::Error& e) {
+            if (e.matches(py::exc::OSError)) return;
+            console(c, {py::str(" --main--ZELMain--writeNivrarCloud: "), hostkit::error_text(e)});
+        });
 }
 
 }  // namespace
@@ -91,28 +93,26 @@ py::Ref ensure_rclone_fuse(py::Call& c) {
     if (!exists("/usr/bin/rclone").truthy()) return py::None();
     if (exists("/usr/bin/fusermount3").truthy()) return py::None();
     if (!exists("/usr/bin/fusermount").truthy()) return py::None();
-    try {
-        os.call("symlink", "/usr/bin/fusermount", "/usr/bin/fusermount3");
-        console(c, {py::str(" - fusermount3 symlink created")});
-    } catch (const py::Error& e) {
-        console(c, {py::str(" - failed to create fusermount3 symlink: "), hostkit::error_text(e)});
-    }
+    hostkit::handle_errors(
+        [&] {
+            os.call("symlink", "/usr/bin/fusermount", "/usr/bin/fusermount3");
+            console(c, {py::str(" - fusermount3 symlink created")});
+        },
+        [&](const py::Error& e) {
+            console(c, {py::str(" - failed to create fusermount3 symlink: "), hostkit::error_text(e)});
+        });
     return py::None();
 }
 
 bool read_remotes(const py::Call& c, const py::Ref& self) {
     py::Ref path = c.global("_RCLONE_CONFIG");
-    try {
-        c.global("config_INI").call("read", path);
-        return true;
-    } catch (const py::Error& e) {
-        // A file that the INI reader cannot parse (no section header, a broken line, a
-        // repeated section, bytes that are not text): the user is told instead of the key
-        // doing nothing. The sections read before stay in the reader.
+    // A file that the INI reader cannot parse (no section header, a broken line, a repeated
+    // section, bytes that are not text): the user is told instead of the key doing nothing. The
+    // sections read before stay in the reader.
+    return hostkit::handle_errors([&] { c.global("config_INI").call("read", path); }, [&](const py::Error& e) {
         hostkit::error_box_text(
             c, self, join({tr(c, "The remotes file can't be read."), py::str("\n"), hostkit::error_text(e)}));
-        return false;
-    }
+    });
 }
 
 py::Ref third_field(const py::Ref& name) { return name.call("split", "/").item(2); }

@@ -81,11 +81,8 @@ py::Ref layoutFinished(py::Call& c) {
     py::Ref file_name = self.attr("file_name");
     if (!global_or_import(c, "fileExists", "Tools.Directories")(file_name).truthy()) return py::None();
 
-    try {
-        self.call("doProcessImage", file_name, stretch);
-    } catch (const py::Error& e) {
-        show_error(self, e);
-    }
+    hostkit::handle_errors([&] { self.call("doProcessImage", file_name, stretch); },
+                           [&](const py::Error& e) { show_error(self, e); });
     const std::string path = file_name.str();
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -127,12 +124,11 @@ bool step_to(const py::Call& c, const py::Ref& self, long long index, bool repor
         return false;
     }
     py::Ref entry = pictures.item(index);
-    try {
-        self.call("doProcessImage", entry, self.attr("_STRETCH_IMAGE"));
-    } catch (const py::Error& e) {
-        if (!report_failure) throw;
-        show_error(self, e);
-    }
+    auto process = [&] { self.call("doProcessImage", entry, self.attr("_STRETCH_IMAGE")); };
+    if (report_failure)
+        hostkit::handle_errors(process, [&](const py::Error& e) { show_error(self, e); });
+    else
+        process();
     show_labels(c, self, entry);
     return true;
 }

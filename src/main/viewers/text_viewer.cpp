@@ -144,14 +144,14 @@ py::Ref editLineReturn(py::Call& c) {
     if (!vrati.truthy()) return py::None();
     if (vrati == self.attr("oldText")) return py::None();
     self.set_attr("IsChanged", py::True());
-    try {
-        py::Ref lines = lines_of(self);
-        py::Ref index = self.attr("lineNumber");
-        lines.call("pop", index);
-        lines.call("insert", index, with_newline(vrati));
-    } catch (const py::Error& e) {
-        report_failure(c, self, "editLineReturn", hostkit::error_text(e));
-    }
+    hostkit::handle_errors(
+        [&] {
+            py::Ref lines = lines_of(self);
+            py::Ref index = self.attr("lineNumber");
+            lines.call("pop", index);
+            lines.call("insert", index, with_newline(vrati));
+        },
+        [&](const py::Error& e) { report_failure(c, self, "editLineReturn", hostkit::error_text(e)); });
     return py::None();
 }
 
@@ -170,18 +170,18 @@ py::Ref insert_entered_line(py::Call& c, Place place, const char* where) {
     const py::Ref& vrati = c[1];
     self.set_attr("lineNumber", self.item("list").call("getSelectedIndex"));
     if (!vrati.truthy()) return py::None();
-    try {
-        py::Ref lines = lines_of(self);
-        py::Ref index = self.attr("lineNumber");
-        if (place == Place::after) {
-            end_last_line(lines);  // the new line may become the last one
-            index = index + 1;
-        }
-        lines.call("insert", index, with_newline(vrati));
-        self.set_attr("IsChanged", py::True());
-    } catch (const py::Error& e) {
-        report_failure(c, self, where, hostkit::error_text(e));
-    }
+    hostkit::handle_errors(
+        [&] {
+            py::Ref lines = lines_of(self);
+            py::Ref index = self.attr("lineNumber");
+            if (place == Place::after) {
+                end_last_line(lines);  // the new line may become the last one
+                index = index + 1;
+            }
+            lines.call("insert", index, with_newline(vrati));
+            self.set_attr("IsChanged", py::True());
+        },
+        [&](const py::Error& e) { report_failure(c, self, where, hostkit::error_text(e)); });
     return py::None();
 }
 
@@ -236,28 +236,29 @@ void make_backup(const py::Ref& file_name) {
 // Writes the lines over the file. True when the file now holds them.
 bool save(const py::Call& c, const py::Ref& self) {
     py::Ref file_name = self.attr("file_name");
-    try {
-        bool exists = global_or_import(c, "fileExists", "Tools.Directories")(file_name).truthy();
-        if (exists && setting_value(c, "makeBackupFileOnEdit").truthy()) {
-            try {
-                make_backup(file_name);
-            } catch (const py::Error& e) {
-                report_failure(c, self, "save",
-                               join({tr(c, "The backup copy could not be made, so the file was not saved."),
-                                     py::str("\n"), hostkit::error_text(e)}));
-                return false;
+    bool saved = false;
+    hostkit::handle_errors(
+        [&] {
+            bool exists = global_or_import(c, "fileExists", "Tools.Directories")(file_name).truthy();
+            if (exists && setting_value(c, "makeBackupFileOnEdit").truthy()) {
+                auto refuse = [&](const py::Error& e) {
+                    report_failure(c, self, "save",
+                                   join({tr(c, "The backup copy could not be made, so the file was not saved."),
+                                         py::str("\n"), hostkit::error_text(e)}));
+                };
+                if (!hostkit::handle_errors([&] { make_backup(file_name); }, refuse)) return;
             }
-        }
-        py::Ref text = py::str("").call("join", lines_of(self));
-        TextEncoding enc{self.attr_or("fileEncoding", py::None()),
-                               self.attr_or("fileBom", py::bytes("")).as_bytes()};
-        hostkit::replace_file_content(file_name, encode_like_original(enc, text));
-        return true;
-    } catch (const py::Error& e) {
-        report_failure(c, self, "save",
-                       join({tr(c, "The file could not be saved:"), py::str("\n"), hostkit::error_text(e)}));
-        return false;
-    }
+            py::Ref text = py::str("").call("join", lines_of(self));
+            TextEncoding enc{self.attr_or("fileEncoding", py::None()),
+                             self.attr_or("fileBom", py::bytes("")).as_bytes()};
+            hostkit::replace_file_content(file_name, encode_like_original(enc, text));
+            saved = true;
+        },
+        [&](const py::Error& e) {
+            report_failure(c, self, "save",
+                           join({tr(c, "The file could not be saved:"), py::str("\n"), hostkit::error_text(e)}));
+        });
+    return saved;
 }
 
 py::Ref dialogResponse(py::Call& c) {
