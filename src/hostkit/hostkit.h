@@ -184,9 +184,23 @@ void add_screen_classes(py::ModuleBuilder& m, const ScreenClassRow (&rows)[N], c
 // that outlives its screen, or starts only after it closed, leaves it alone.
 bool screen_is_open(const py::Ref& screen);
 
+// The full-HD screen that the plug-ins' layouts are drawn for, in pixels.
+constexpr long long kFullHdWidth = 1920;
+constexpr long long kFullHdHeight = 1080;
+
+// Paint, then work: starts the screen's one-shot `timer`, whose callback does a slow step, a
+// moment from now, so that what the screen has just shown (a notice saying to wait) is drawn
+// before the interface waits for the step.
+constexpr long long kPaintFirstMs = 20;
+inline void start_after_paint(const py::Ref& timer) { timer.call("start", kPaintFirstMs, true); }
+
 // ---------------------------------------------------------------------------------------------
 // The minimal player
 // ---------------------------------------------------------------------------------------------
+// The host's service type of a media file or web address, played by its media framework:
+// eServiceReference(kMediaServiceType, 0, path).
+constexpr long long kMediaServiceType = 4097;
+
 // How the minimal player's leave action ends it.
 enum class PlayerLeave {
     closes,             // leavePlayer() closes the screen itself

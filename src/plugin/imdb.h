@@ -19,6 +19,9 @@ using hostkit::tr;
 
 // The plug-in's name at the start of its console lines.
 constexpr const char* kPluginName = "IMDbZEL";
+// The plug-in's folder on the receiver, where its key file, its version file and its own
+// pictures lie: a literal, so that a file's full name is one literal too.
+#define IMDB_PLUGIN_FOLDER "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL"
 // One console line behind the plug-in's name.
 inline void console(std::initializer_list<py::Ref> parts) { hostkit::console_line(py::str(kPluginName), parts); }
 
@@ -41,6 +44,9 @@ inline py::Ref widget(const py::Ref& self, const char* key) { return self.item(k
 // module instantiates for itself and, where it closes it, deletes.
 constexpr const char* kPopupAttribute = hostkit::kMessageBoxAttribute;
 inline py::Ref popup_of(const py::Ref& screen) { return screen.attr(kPopupAttribute); }
+// How long a short notice of the pop-up stays: the wait before a slow step, a trailer starting
+// or not found.
+constexpr long long kShortNoticeMs = 1000;
 // Instantiates the screen's pop-up; the attribute reads None while the dialog is being made.
 inline void make_popup(const py::Call& c, const py::Ref& screen, const py::Ref& session) {
     screen.set_attr(kPopupAttribute, py::None());

@@ -13,6 +13,8 @@ namespace details {
 namespace {
 
 constexpr const char* kPosterFile = "/tmp/zelimdb/cover.jpg";
+// The poster is scaled to the size it is shown at, in pixels.
+constexpr long long kPosterWidth = 557, kPosterHeight = 832;
 // BLUE + caption + ": " + WHITE + value, the caption translated on its own.
 py::Ref caption_text(const py::Call& c, const char* caption, const py::Ref& value) {
     py::Ref colours = c.global("bcolors");
@@ -69,7 +71,7 @@ void show_poster(const py::Call& c, const TimeBudget& budget, const DetailsScree
     py::Ref cover = c.global(film::kCover);
     const bool fetched = cover != "N/A" && hostkit::ignore_errors([&] {
         download_picture(c, budget, cover, py::str(kPosterFile));
-        scale_picture(c, py::str(kPosterFile), 557, 832);
+        scale_picture(c, py::str(kPosterFile), kPosterWidth, kPosterHeight);
         picture = load_picture(c, kPosterFile, false);
     });
     if (!fetched) picture = load_picture(c, kNoCoverPicture, true);
@@ -151,7 +153,7 @@ void show_backdrop(const py::Call& c, const TimeBudget& budget, const DetailsScr
             return;
         }
         download_picture(c, budget, tmdb_picture_url(c, "/t/p/w1280", path), py::str(kBackdropFile));
-        screen.screen().call("resizePic", kBackdropFile, 1920, 1080);
+        screen.screen().call("resizePic", kBackdropFile, hostkit::kFullHdWidth, hostkit::kFullHdHeight);
         screen.set_picture("mBackdrop", load_picture(c, kBackdropFile, false));
     });
 }

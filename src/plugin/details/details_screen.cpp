@@ -153,9 +153,9 @@ void person(const py::Call& c, const DetailsScreen& screen, long long index) {
     try {
         if (index < 1 || index > kPeople) return;
         screen.choose_person(static_cast<int>(index), director ? "crew" : "cast");
-        popup(c, screen, 1000, tr(c, director ? "Parsing director data" : "Parsing actor data"),
+        popup(c, screen, kShortNoticeMs, tr(c, director ? "Parsing director data" : "Parsing actor data"),
               "Please wait a moment...");
-        screen.screen().attr("timer").call("start", 20, true);
+        hostkit::start_after_paint(screen.screen().attr("timer"));
     } catch (const py::Error& e) {
         if (!e.matches(py::exc::AttributeError)) throw;
         popup(c, screen, 2000, tr(c, director ? "Director info" : "Actor info"),

@@ -136,7 +136,7 @@ py::Ref Parsiraj(py::Call& c) {
     const FavouritesScreen screen(c[0]);
     if (screen.selected_pair().is_none()) return py::None();
     hostkit::notice(screen.popup(), 2000, tr(c, "Collecting data"), tr(c, "Please wait a moment..."));
-    c[0].attr("timer").call("start", 20, true);
+    hostkit::start_after_paint(c[0].attr("timer"));
     return py::None();
 }
 

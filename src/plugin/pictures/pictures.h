@@ -2,6 +2,7 @@
 // picture folder they are written into, and the module functions not tied to one screen.
 #pragma once
 #include "bounded_get.h"
+#include "imdb.h"
 #include "pyglue.h"
 
 #include <chrono>
@@ -34,9 +35,8 @@ private:
 };
 
 // The plug-in's own fallback pictures, at their fixed place on the receiver.
-constexpr const char* kNoCoverPicture = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/nocover.jpg";
-constexpr const char* kNoPersonPicture =
-    "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/defaultuser.png";
+constexpr const char* kNoCoverPicture = IMDB_PLUGIN_FOLDER "/skin/images/nocover.jpg";
+constexpr const char* kNoPersonPicture = IMDB_PLUGIN_FOLDER "/skin/images/defaultuser.png";
 
 // What an error status of a film-database answer means.
 enum class ErrorStatus {

@@ -6,7 +6,7 @@
 namespace imdb {
 namespace {
 
-const char* const kBlankPicture = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/blank.png";
+const char* const kBlankPicture = IMDB_PLUGIN_FOLDER "/skin/images/blank.png";
 
 // The folder is shared ground in /tmp: anything at its name but a folder of our own (a link,
 // a file, a folder of another user with pictures of its own) is removed and the folder made
@@ -102,19 +102,23 @@ py::Ref skini_slike(py::Call& c) {
     return py::None();
 }
 
+// buildListWithImage(image, par1, par2='', ..., par22=''): a list row, the picture followed by
+// its texts.
+constexpr size_t kListRowValues = 22;
+
 py::Ref buildListWithImage(py::Call& c) {
     py::Ref image = c[0];
     bool present = false;
     hostkit::ignore_errors([&] { present = c.global("os").attr("path").call("exists", image).truthy(); });
     if (!present) image = py::str(kBlankPicture);
     std::vector<py::Ref> row{c.global("LoadPixmap")(py::kw("path", image), py::kw("cached", true))};
-    for (size_t i = 1; i <= 22; ++i) row.push_back(c[i]);
+    for (size_t i = 1; i <= kListRowValues; ++i) row.push_back(c[i]);
     return py::tuple(row);
 }
 
 std::string list_signature() {
     std::string s = "image, par1";
-    for (int i = 2; i <= 22; ++i) s += ", par" + std::to_string(i) + "=''";
+    for (size_t i = 2; i <= kListRowValues; ++i) s += ", par" + std::to_string(i) + "=''";
     return s;
 }
 

@@ -68,7 +68,7 @@ py::Ref fake(py::Call&) { return py::None(); }
 py::Ref Parsiraj(py::Call& c) {
     py::Ref self = c[0];
     hostkit::notice(popup_of(self), 2000, tr(c, "Collecting data"), tr(c, "Please wait a moment..."));
-    self.attr("timer").call("start", 20, true);
+    hostkit::start_after_paint(self.attr("timer"));
     return py::None();
 }
 
