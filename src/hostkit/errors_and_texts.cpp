@@ -26,9 +26,9 @@ void console_line(const py::Ref& prefix, std::initializer_list<py::Ref> parts) {
 }
 
 void print_skin_width_line(const py::Ref& prefix, long long desktop_width) {
-    const char* tail = desktop_width >= 1920   ? " - skin 1080p... ok"
-                       : desktop_width == 1280 ? " - skin 720p... ne bum islo"
-                                               : " - skin je ispod 720p... ne bum islo";
+    const char* tail = desktop_width >= kFullHdWidth ? " - skin 1080p... ok"
+                       : desktop_width == 1280       ? " - skin 720p... ne bum islo"
+                                                     : " - skin je ispod 720p... ne bum islo";
     console_line(prefix, {py::str(tail)});
 }
 

@@ -93,4 +93,17 @@ void add_screen_class(py::ModuleBuilder& m, const char* name, const py::Ref& bas
     m.attr(name, cls.build());
 }
 
+void add_screen_classes(py::ModuleBuilder& m, const ScreenClassRow* rows, size_t count, const ScreenClassPlace& place) {
+    const py::Ref g = m.globals();
+    const LayoutReader layouts;
+    for (size_t i = 0; i < count; ++i) {
+        const ScreenClassRow& row = rows[i];
+        py::Ref base = g.item(row.base);
+        if (row.prints_width_line) print_skin_width_line(place.console_prefix(), g.item("size_width").as_long());
+        Layout layout;
+        if (row.layout) layout = layouts.read(place.layout_folder() + row.layout);
+        add_screen_class(m, row.name, base, layout, row.add_methods);
+    }
+}
+
 }  // namespace hostkit

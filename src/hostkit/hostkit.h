@@ -155,13 +155,52 @@ private:
 void add_screen_class(py::ModuleBuilder& m, const char* name, const py::Ref& base, const Layout& layout,
                       void (*add_methods)(py::ClassBuilder&));
 
+// A module's table of screen classes: each row one class statement, made at the import in the
+// table's order.
+struct ScreenClassRow {
+    const char* name;
+    const char* base;    // module-level name of the base class
+    const char* layout;  // the layout file's name after the module's layout folder; nullptr: none
+    void (*add_methods)(py::ClassBuilder&);
+    bool prints_width_line;  // the class statement prints the line about the desktop width
+};
+// What differs between the modules' tables, each asked when a class statement needs it (as the
+// statement itself would read it): the console prefix of the width line, and the text a
+// layout's file name follows (the folder of the module's layouts).
+struct ScreenClassPlace {
+    std::function<py::Ref()> console_prefix;
+    std::function<py::Ref()> layout_folder;
+};
+// Makes the classes in the table's order, each as its class statement does: the base looked
+// up, the width line printed (with the module's size_width), the layout read (a missing file
+// stops the import at that class), then the class made and bound under its name.
+void add_screen_classes(py::ModuleBuilder& m, const ScreenClassRow* rows, size_t count, const ScreenClassPlace& place);
+template <size_t N>
+void add_screen_classes(py::ModuleBuilder& m, const ScreenClassRow (&rows)[N], const ScreenClassPlace& place) {
+    add_screen_classes(m, rows, N, place);
+}
+
 // False once the host has closed the screen: closing empties a screen's attributes. A worker
 // that outlives its screen, or starts only after it closed, leaves it alone.
 bool screen_is_open(const py::Ref& screen);
 
+// The full-HD screen that the plug-ins' layouts are drawn for, in pixels.
+constexpr long long kFullHdWidth = 1920;
+constexpr long long kFullHdHeight = 1080;
+
+// Paint, then work: starts the screen's one-shot `timer`, whose callback does a slow step, a
+// moment from now, so that what the screen has just shown (a notice saying to wait) is drawn
+// before the interface waits for the step.
+constexpr long long kPaintFirstMs = 20;
+inline void start_after_paint(const py::Ref& timer) { timer.call("start", kPaintFirstMs, true); }
+
 // ---------------------------------------------------------------------------------------------
 // The minimal player
 // ---------------------------------------------------------------------------------------------
+// The host's service type of a media file or web address, played by its media framework:
+// eServiceReference(kMediaServiceType, 0, path).
+constexpr long long kMediaServiceType = 4097;
+
 // How the minimal player's leave action ends it.
 enum class PlayerLeave {
     closes,             // leavePlayer() closes the screen itself

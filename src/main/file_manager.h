@@ -4,6 +4,7 @@
 #pragma once
 #include "hostkit.h"
 #include "pyglue.h"
+#include "screen_view.h"
 
 #include <initializer_list>
 #include <string>
@@ -92,10 +93,9 @@ constexpr const char* kPopupAttribute = "cacheDialogPopUP";
 // A typed view over the state that ZELmain keeps in its attributes and items: the two panes and
 // their roles, the two overlay dialogs and the pending key. It holds only the screen: every
 // read goes to the screen when it is made, so it always sees the current roles.
-class ScreenState {
+class ScreenState : public hostkit::ScreenView {
 public:
-    explicit ScreenState(py::Ref screen) : screen_(std::move(screen)) {}
-    const py::Ref& screen() const { return screen_; }
+    explicit ScreenState(py::Ref screen) : ScreenView(std::move(screen), kPopupAttribute) {}
 
     // The pane of a side (list_left, list_right) and its path label (leftPath, rightPath).
     py::Ref pane(Side side) const { return screen_.item(pane_key(side)); }
@@ -131,7 +131,6 @@ public:
 
     // The overlay dialogs: the message box (cacheDialog) and the pop-up list (cacheDialogPopUP).
     py::Ref box() const { return screen_.attr(kBoxAttribute); }
-    py::Ref popup() const { return screen_.attr(kPopupAttribute); }
 
     // The pending key (popup_response1): what the next "yes" carries out. None while none was
     // ever set; "" once one has been handled.
@@ -141,9 +140,6 @@ public:
     void clear_pending_key() const { set_pending_key(""); }
     // Whether OK on the box answers a Yes/No question the screen asked (its own record).
     bool box_asks_yes_no() const { return hostkit::box_asks_yes_no(screen_); }
-
-private:
-    py::Ref screen_;
 };
 
 }  // namespace fm

@@ -82,16 +82,9 @@ void bind_imports(const py::Ref& g) {
 py::Ref getScale(py::Call& c) { return c.global("AVSwitch")().call("getFramebufferScale"); }
 
 // The screen classes, in this order: type(name, (base,), {...}) with the class's layout
-// (skinfile: the plug-in folder text followed by `layout`; its text is read at the import) and
-// its methods.
-struct ScreenClass {
-    const char* name;
-    const char* base;    // module-level name of the base class
-    const char* layout;  // nullptr: the class has no layout of its own
-    void (*add_methods)(py::ClassBuilder&);
-    bool prints_width_line;  // the class statement prints the line about the desktop width
-};
-const ScreenClass kScreenClasses[] = {
+// (skinfile: the plug-in folder text _PLUGIN_PATH followed by `layout`; its text is read at the
+// import) and its methods.
+const hostkit::ScreenClassRow kScreenClasses[] = {
     {"ZELmain", "Screen", "/skin/zelmain_1080.xml", add_zelmain_methods, true},
     {"ZELPreviewTextFile", "Screen", "/skin/zelpreviewtext_1080.xml", viewers::add_text_viewer_methods, false},
     {"ZELPreviewImageFile", "Screen", "/skin/zelpreviewimage_1080.xml", viewers::add_picture_viewer_methods, false},
@@ -99,17 +92,6 @@ const ScreenClass kScreenClasses[] = {
     // This one layout name has no "/" of its own before "skin".
     {"ZELMediaInfo", "Screen", "skin/zelmediainfo_1080.xml", viewers::add_media_info_methods, false},
 };
-
-// One class statement: the base named, the width line, the layout read, then the class made.
-void add_screen_class(py::ModuleBuilder& m, const py::Ref& g, const hostkit::LayoutReader& layouts,
-                      const ScreenClass& row) {
-    py::Ref base = g.item(row.base);
-    if (row.prints_width_line)
-        hostkit::print_skin_width_line(g.item("_PLUGIN_NAME"), g.item("size_width").as_long());
-    hostkit::Layout layout;
-    if (row.layout) layout = layouts.read(g.item("_PLUGIN_PATH") + row.layout);
-    hostkit::add_screen_class(m, row.name, base, layout, row.add_methods);
-}
 
 void setup(const py::Ref& module) {
     const py::Ref g = module.attr("__dict__");
@@ -122,8 +104,8 @@ void setup(const py::Ref& module) {
     m.attr("config_INI", g.item("ConfigParser")());
     m.attr("size_width", g.item("getDesktop")(0).call("size").call("width"));
 
-    const hostkit::LayoutReader layouts;
-    for (const ScreenClass& row : kScreenClasses) add_screen_class(m, g, layouts, row);
+    hostkit::add_screen_classes(m, kScreenClasses, {[&g] { return g.item("_PLUGIN_NAME"); },
+                                                     [&g] { return g.item("_PLUGIN_PATH"); }});
     m.def("truncatePath", "path, label", browser::truncatePath);
 }
 

@@ -5,7 +5,7 @@
 // plug-in may replace them meanwhile): these constants only name them.
 //
 // The details screen keeps its own copy of some of them in attributes of the same names, and
-// shows each text in a label of the same name (details_screen.h).
+// shows each text in a label of the same name (details/details.h).
 #pragma once
 
 namespace imdb::film {

@@ -1,10 +1,13 @@
-// The movie-information module `plugin`: what its set-up, screens and utilities share.
+// The movie-information module `plugin`: what its set-up, screens and utilities share. The
+// screens' parts stand in folders by concern, each with its own header: search/, guide/,
+// details/, person/, favourites/ and pictures/.
 // Each method body takes the bound call (c[0] is the screen, then the parameters in the order
 // of the method's signature); module-level values are read through c.global(...) when used,
 // so that replacing them (tests, other screens) takes effect at once.
 #pragma once
 #include "hostkit.h"
 #include "pyglue.h"
+#include "screen_view.h"
 
 #include <initializer_list>
 #include <string>
@@ -16,6 +19,9 @@ using hostkit::tr;
 
 // The plug-in's name at the start of its console lines.
 constexpr const char* kPluginName = "IMDbZEL";
+// The plug-in's folder on the receiver, where its key file, its version file and its own
+// pictures lie: a literal, so that a file's full name is one literal too.
+#define IMDB_PLUGIN_FOLDER "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL"
 // One console line behind the plug-in's name.
 inline void console(std::initializer_list<py::Ref> parts) { hostkit::console_line(py::str(kPluginName), parts); }
 
@@ -24,35 +30,9 @@ void bind_names(const py::Ref& g);        // host, runtime and sibling bindings
 void make_module_values(const py::Ref& g); // size_width, tuplesubstrings, key, addresses, version
 void make_bcolors(const py::Ref& g);
 void make_screen_classes(const py::Ref& g);
-void define_utilities_first(const py::Ref& g);   // obrisiTMP, createTempdir, findres, listfor, visak
-void define_utilities_second(const py::Ref& g);  // skini_slike, fetch_url, buildListWithImage, find_between
 
 // Reads the film-database key from the key file at `path` (see module_values.cpp).
 std::string read_tmdb_key(const py::Ref& g, const std::string& path);
-
-// ---- screens of the title search ----------------------------------------------------------
-void add_autostart_screen_methods(py::ClassBuilder& cls);  // ZELimdbAutoStart
-void add_result_screen_methods(py::ClassBuilder& cls);     // ZELimdbConfirmMovie
-// The title search of the result screen (title_search.cpp).
-py::Ref dohvatiPretragu(py::Call& c);
-// The film hand-off of the result screen (film_handoff.cpp).
-py::Ref ParsirajPodatke(py::Call& c);
-// The hand-off itself, shared with the favourites screen: writes imdbID (the id) and odgovor,
-// and when the film record answers "True" the film values, then opens the details screen
-// through `session`. Returns whether it opened. A record that has no title or poster ends the
-// hand-off: the error reaches the caller, or ends as one console line.
-enum class TitleFailure { reaches_host, console_line };
-bool hand_off_film(const py::Call& c, const py::Ref& session, const py::Ref& id, TitleFailure on_failure);
-// gotoEPGlist of the result and favourites screens: a new guide screen for the service now
-// playing, above the screen (result_screen.cpp).
-py::Ref open_guide_for_playing_service(py::Call& c);
-// searchReturn of the result and guide screens, the keyboard's callback: a typed title is
-// searched unchanged in a new result screen (result_screen.cpp).
-py::Ref search_typed_title(py::Call& c);
-
-// Steps 2 to 6 of the title-cleaning rule: full stops deleted, then cut before the first "(",
-// " - " and "," (no stripping afterwards).
-py::Ref clean_title(const py::Ref& text);
 
 // ---- helpers ------------------------------------------------------------------------------
 // str(text).startswith(prefix)
@@ -64,6 +44,9 @@ inline py::Ref widget(const py::Ref& self, const char* key) { return self.item(k
 // module instantiates for itself and, where it closes it, deletes.
 constexpr const char* kPopupAttribute = hostkit::kMessageBoxAttribute;
 inline py::Ref popup_of(const py::Ref& screen) { return screen.attr(kPopupAttribute); }
+// How long a short notice of the pop-up stays: the wait before a slow step, a trailer starting
+// or not found.
+constexpr long long kShortNoticeMs = 1000;
 // Instantiates the screen's pop-up; the attribute reads None while the dialog is being made.
 inline void make_popup(const py::Call& c, const py::Ref& screen, const py::Ref& session) {
     screen.set_attr(kPopupAttribute, py::None());

@@ -1,7 +1,8 @@
 // Set-up of the module `plugin` (package Plugins.Extensions.IMDbZEL): runs once at import, top
 // to bottom. A step that fails stops the import, so nothing after it exists.
-#include "guide_parts.h"
+#include "guide/guide.h"
 #include "imdb.h"
+#include "pictures/pictures.h"
 
 namespace imdb {
 namespace {

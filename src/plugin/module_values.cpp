@@ -8,8 +8,8 @@ namespace imdb {
 
 namespace {
 
-const char* const kKeyFile = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/cfg.cfg";
-const char* const kVersionFile = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/version";
+const char* const kKeyFile = IMDB_PLUGIN_FOLDER "/cfg.cfg";
+const char* const kVersionFile = IMDB_PLUGIN_FOLDER "/version";
 const char* const kFavoritesFile = "/etc/enigma2/zelimbdfav.cfg";
 
 // Web addresses, module-level settings read by the code that uses them. The film-database

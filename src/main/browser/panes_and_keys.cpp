@@ -92,7 +92,7 @@ py::Ref layoutFinished(py::Call& c) {
     self.item("arrow").attr("instance").call("setPixmap", picture);
     self.call("setTitle", c.global("_PLUGIN_NAME"));
 
-    if (c.global("size_width").as_long() < 1920) {
+    if (c.global("size_width").as_long() < hostkit::kFullHdWidth) {
         py::Ref message = join({tr(c, "For the best view of"), py::str(" "), c.global("_PLUGIN_NAME"), py::str(" "),
                                 tr(c, "please install some of FullHD skins")});
         // Shown over the browser without taking its keys; it hides itself after 7 seconds.

@@ -41,6 +41,10 @@ const RowSet kFirstRow{kMakeNew, kSize, kRefresh, kSeparator, kSettings, kAbout}
 const RowSet kBothInFolders{kCopy,        kMove,    kDelete,     kRename,    kMakeNew, kOpenText, kSeparator,
                             kPermissions, kSize,    kRefresh,    kProperties, kSeparator, kSettings, kAbout};
 
+// The pop-up's left edge on the screen, over the active pane: the left pane's, the right pane's.
+constexpr int kLeftOverLeftPane = 150;
+constexpr int kLeftOverRightPane = 1200;
+
 void open_menu(const py::Call& c, const py::Ref& self, const RowSet& set, int pos_left) {
     std::vector<py::Ref> rows;
     rows.reserve(set.size());
@@ -62,7 +66,7 @@ py::Ref Menu(py::Call& c) {
     // The direction picture of a later copy or move, and where the list opens.
     bool left_active = active == s.pane(Side::left);
     self.set_attr("png1", py::str(left_active ? "right.png" : "left.png"));
-    int pos_left = left_active ? 150 : 1200;
+    int pos_left = left_active ? kLeftOverLeftPane : kLeftOverRightPane;
 
     long long index = active.call("getSelectionIndex").as_long();
     py::Ref active_folder = active.call("getCurrentDirectory");

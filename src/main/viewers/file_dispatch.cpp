@@ -116,7 +116,7 @@ py::Ref onFileAction(py::Call& c) {
         open_film(c, self, filename, naslov, extension_text);
     } else if (in_list(c, "EXTENSIONS_MUSIC", extension)) {
         // Built from the type and the path, so ":" or "%" in a file name stay part of the path.
-        py::Ref fileRef = global_or_import(c, "eServiceReference", "enigma")(4097, 0, filename);
+        py::Ref fileRef = global_or_import(c, "eServiceReference", "enigma")(hostkit::kMediaServiceType, 0, filename);
         session.call("open", c.global("TubePlayer"), fileRef);
     } else if (in_list(c, "EXTENSIONS_TEXT", extension)) {
         session.call("open", c.global("ZELPreviewTextFile"), filename);
@@ -168,9 +168,10 @@ py::Ref addFile(py::Call& c) {
     return py::None();
 }
 
-// _which_player: the service type of the media-player route (setting player, else 4097).
+// _which_player: the service type of the media-player route (setting player, else the media
+// service type).
 py::Ref which_player(py::Call& c) {
-    py::Ref type = py::integer(4097);
+    py::Ref type = py::integer(hostkit::kMediaServiceType);
     hostkit::ignore_errors([&] { type = py::builtin("int")(setting_value(c, "player")); });
     return type;
 }

@@ -193,8 +193,8 @@ py::Ref doProcessImage(py::Call& c) {
     const long long height = dimensions.item(1).as_long();
     instance.call("resize", global_or_import(c, "eSize", "enigma")(width, height));
     double left = 0, top = 0;
-    if (width < 1920) left = 960 - width / 2.0;
-    if (height < 1080) top = 540 - height / 2.0;
+    if (width < hostkit::kFullHdWidth) left = hostkit::kFullHdWidth / 2 - width / 2.0;
+    if (height < hostkit::kFullHdHeight) top = hostkit::kFullHdHeight / 2 - height / 2.0;
     // Half pixels of odd sizes are dropped: the host's points are whole pixels.
     instance.call("move", global_or_import(c, "ePoint", "enigma")(static_cast<long long>(left),
                                                                   static_cast<long long>(top)));

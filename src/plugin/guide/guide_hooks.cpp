@@ -1,7 +1,7 @@
 // Hooks into the host's event view and programme-guide screens: at session start the host
 // constructors are kept and replaced by ones that add the "showTv" key, which searches the
 // shown or selected event through the search auto-start screen.
-#include "guide_parts.h"
+#include "guide.h"
 #include "hostkit.h"
 
 #include <string>

@@ -1,13 +1,11 @@
 // The details screen's trailer: looked up once in the background while the screen loads, and
 // played from the "Trailer" button in the makers' player, or in the module's own minimal
 // player when that package is missing.
-#include "details_screen.h"
+#include "details.h"
 
 namespace imdb {
 namespace details {
 namespace {
-
-constexpr long long kServiceType = 4097;  // the host's media service: a file or a web address
 
 void popup(const DetailsScreen& screen, long long ms, const py::Ref& title, const py::Ref& message,
            const char* icon = "information") {
@@ -61,11 +59,11 @@ py::Ref playTrailer(py::Call& c) {
     const DetailsScreen screen(c[0]);
     py::Ref address = screen.trailer_url();
     if (address.is_str() && address == "") {
-        popup(screen, 1000, tr(c, "No trailer found.") + " ", screen.film_text());
+        popup(screen, kShortNoticeMs, tr(c, "No trailer found.") + " ", screen.film_text());
         return py::None();
     }
-    popup(screen, 1000, tr(c, "Starting trailer..."), screen.film_text());
-    c[0].attr("timer1").call("start", 20, true);
+    popup(screen, kShortNoticeMs, tr(c, "Starting trailer..."), screen.film_text());
+    hostkit::start_after_paint(c[0].attr("timer1"));
     return py::None();
 }
 
@@ -88,8 +86,8 @@ py::Ref playTrailer1(py::Call& c) {
         if (!starts_with(c.global(film::kImdbId), "tt")) c.set_global(film::kImdbId, py::str(""));
         py::Ref own_id = screen.imdb_id();
         py::Ref imdb_id = starts_with(own_id, "tt") ? own_id : py::str("");
-        self.attr("session").call("open", player, address, screen.film_text() + " - Trailer", kServiceType, "",
-                                  imdb_id, "", "", tr(c, "Trailer"), false);
+        self.attr("session").call("open", player, address, screen.film_text() + " - Trailer",
+                                  hostkit::kMediaServiceType, "", imdb_id, "", "", tr(c, "Trailer"), false);
         stop_popup(screen);
     } catch (const py::Error& e) {
         if (!hostkit::is_ordinary(e)) throw;
@@ -102,7 +100,7 @@ py::Ref playTrailerWithOldPlayer(py::Call& c) {
     py::Ref self = c[0];
     const DetailsScreen screen(self);
     try {
-        py::Ref reference = c.global("eServiceReference")(kServiceType, 0, screen.trailer_url());
+        py::Ref reference = c.global("eServiceReference")(hostkit::kMediaServiceType, 0, screen.trailer_url());
         reference.call("setName", screen.film_text() + " - Trailer");
         self.attr("session").call("open", c.global("YouTubePlayer"), reference);
     } catch (const py::Error& e) {

@@ -1,18 +1,17 @@
 // Module functions not tied to one screen: the temporary picture folder, text extraction, the
 // parallel picture download and the picture list row.
-#include "film_database.h"
 #include "imdb.h"
-#include "picture_folder.h"
+#include "pictures.h"
 
 namespace imdb {
 namespace {
 
-const char* const kBlankPicture = "/usr/lib/enigma2/python/Plugins/Extensions/IMDbZEL/skin/images/blank.png";
+const char* const kBlankPicture = IMDB_PLUGIN_FOLDER "/skin/images/blank.png";
 
 // The folder is shared ground in /tmp: anything at its name but a folder of our own (a link,
 // a file, a folder of another user with pictures of its own) is removed and the folder made
 // anew, readable by its owner only. When no such folder can be had, one console line says why;
-// the pictures then fail as failed downloads do (picture_folder.h).
+// the pictures then fail as failed downloads do (pictures.h).
 py::Ref createTempdir(py::Call& c) {
     const std::string why = pictures::make_own_folder(c.global("os"), c.global("shutil"));
     if (!why.empty())
@@ -81,7 +80,7 @@ py::Ref find_between(py::Call& c) {
 }
 
 // Downloads one (path, address) entry unless something exists at the path already, bounded as
-// the screens' picture downloads are (film_database.h): the body goes to a temporary file
+// the screens' picture downloads are (pictures.h): the body goes to a temporary file
 // beside the path, renamed into place only when complete, so a broken download is never taken
 // for a finished picture later. An answer other than 200 leaves no file; a failure raises.
 py::Ref fetch_url(py::Call& c) {
@@ -103,19 +102,23 @@ py::Ref skini_slike(py::Call& c) {
     return py::None();
 }
 
+// buildListWithImage(image, par1, par2='', ..., par22=''): a list row, the picture followed by
+// its texts.
+constexpr size_t kListRowValues = 22;
+
 py::Ref buildListWithImage(py::Call& c) {
     py::Ref image = c[0];
     bool present = false;
     hostkit::ignore_errors([&] { present = c.global("os").attr("path").call("exists", image).truthy(); });
     if (!present) image = py::str(kBlankPicture);
     std::vector<py::Ref> row{c.global("LoadPixmap")(py::kw("path", image), py::kw("cached", true))};
-    for (size_t i = 1; i <= 22; ++i) row.push_back(c[i]);
+    for (size_t i = 1; i <= kListRowValues; ++i) row.push_back(c[i]);
     return py::tuple(row);
 }
 
 std::string list_signature() {
     std::string s = "image, par1";
-    for (int i = 2; i <= 22; ++i) s += ", par" + std::to_string(i) + "=''";
+    for (size_t i = 2; i <= kListRowValues; ++i) s += ", par" + std::to_string(i) + "=''";
     return s;
 }
 

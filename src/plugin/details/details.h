@@ -1,12 +1,23 @@
 // ZELimdbMoiveInfo, the details screen of one film or series: what its three files share (the
 // screen and its keys, its loading, its trailer), and a typed view over the state the screen
-// keeps in its attributes and items. The method table is in details_screen.cpp.
+// keeps in its attributes and items. The method table is in details_screen.cpp. Beside it, the
+// two screens it opens: the backdrop viewer and the trailer player of its trailer.
 #pragma once
 #include "film_values.h"
 #include "imdb.h"
 
 #include <string>
 #include <utility>
+
+namespace imdb {
+
+// Behaviour of the screens, added to the classes that the module set-up creates (their layout
+// attributes are already set when these run); each adds at least the screen's constructor.
+void add_details_screen_methods(py::ClassBuilder& cls);   // ZELimdbMoiveInfo(session, 18 film values)
+void add_backdrop_screen_methods(py::ClassBuilder& cls);  // ZELimdbMainBackdrop(session, slika)
+void add_trailer_player_methods(py::ClassBuilder& cls);   // YouTubePlayer(session, service)
+
+}  // namespace imdb
 
 namespace imdb::details {
 
@@ -29,12 +40,9 @@ inline std::string numbered(const char* name, int k) { return name + std::to_str
 
 // A typed view over the details screen. It holds only the screen: every read goes to the
 // screen when it is made.
-class DetailsScreen {
+class DetailsScreen : public hostkit::ScreenView {
 public:
-    explicit DetailsScreen(py::Ref screen) : screen_(std::move(screen)) {}
-    const py::Ref& screen() const { return screen_; }
-
-    py::Ref popup() const { return popup_of(screen_); }
+    explicit DetailsScreen(py::Ref screen) : ScreenView(std::move(screen), kPopupAttribute) {}
 
     // The screen's own copies of the film it shows, taken when its layout loads, in attributes
     // named as the module's film values: its keys act on this film even when a later details
@@ -76,17 +84,10 @@ public:
     bool upper_row() const { return screen_.attr("traka") == "up"; }
     void set_row(const char* row) const { screen_.set_attr("traka", py::str(row)); }
 
-    // A label's text, and a picture widget's picture.
-    void set_text(const char* label, const py::Ref& text) const { screen_.item(label).call("setText", text); }
-    void set_picture(const std::string& widget, const py::Ref& picture) const {
-        screen_.item(widget).attr("instance").call("setPixmap", picture);
-    }
+    // A picture widget's picture, loaded from a file.
     void set_picture_file(const std::string& widget, const char* file) const {
         screen_.item(widget).attr("instance").call("setPixmapFromFile", file);
     }
-
-private:
-    py::Ref screen_;
 };
 
 // Loading (details_loading.cpp)
@@ -98,8 +99,5 @@ py::Ref ImdbTrailer(py::Call& c);
 py::Ref playTrailer(py::Call& c);
 py::Ref playTrailer1(py::Call& c);
 py::Ref playTrailerWithOldPlayer(py::Call& c);
-
-// The favourites writer of "Add to Fav" (favourites_writer.cpp).
-py::Ref addToFavorites(py::Call& c);
 
 }  // namespace imdb::details

@@ -2,7 +2,7 @@
 // searches the current search text (or schedules the hand-off of a given IMDb id); OK hands the
 // selected title to the details screen, yellow searches a typed term in a further result
 // screen, green opens the guide screen for the playing service.
-#include "imdb.h"
+#include "search.h"
 
 namespace imdb {
 namespace {
@@ -68,7 +68,7 @@ py::Ref fake(py::Call&) { return py::None(); }
 py::Ref Parsiraj(py::Call& c) {
     py::Ref self = c[0];
     hostkit::notice(popup_of(self), 2000, tr(c, "Collecting data"), tr(c, "Please wait a moment..."));
-    self.attr("timer").call("start", 20, true);
+    hostkit::start_after_paint(self.attr("timer"));
     return py::None();
 }
 

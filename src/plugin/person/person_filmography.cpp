@@ -1,10 +1,10 @@
 // The person screen's keys: green switches between the biography and the filmography (fetched
 // anew at every switch to it), yellow shows the person's pictures (fetched at every press), OK
 // searches the film last selected in the filmography, exit closes the screen. Each fetch and
-// the search first show the pop-up and run from a 20 ms timer, so that the pop-up is drawn
+// the search first show the pop-up and run from a timer just after, so that the pop-up is drawn
 // before the interface waits for the web.
-#include "film_database.h"
-#include "person_screen.h"
+#include "person.h"
+#include "pictures/pictures.h"
 
 namespace imdb {
 namespace person {
@@ -58,8 +58,8 @@ py::Ref FilmOrBio(py::Call& c) {
 }
 
 py::Ref dajSvefilmoveOdabranogGlumca(py::Call& c) {
-    popup(c, PersonScreen(c[0]), 1000, "Collecting movies", "Please wait a moment...");
-    c[0].attr("timer").call("start", 20, true);
+    popup(c, PersonScreen(c[0]), kShortNoticeMs, "Collecting movies", "Please wait a moment...");
+    hostkit::start_after_paint(c[0].attr("timer"));
     return py::None();
 }
 
@@ -85,8 +85,8 @@ py::Ref DajSlikeGlumca(py::Call& c) {
     show_list(screen, kPictureList, kMovieList);
     screen.set_text("aGreen", tr(c, "Biography"));
     screen.set_text("aExtra", tr(c, "Images"));
-    popup(c, screen, 1000, "Getting images list", "Please wait a moment...");
-    c[0].attr("timer2").call("start", 20, true);
+    popup(c, screen, kShortNoticeMs, "Getting images list", "Please wait a moment...");
+    hostkit::start_after_paint(c[0].attr("timer2"));
     return py::None();
 }
 
@@ -109,8 +109,8 @@ py::Ref DajSlikeGlumca1(py::Call& c) {
 }
 
 py::Ref getmovieInfo(py::Call& c) {
-    popup(c, PersonScreen(c[0]), 1000, "Searching for IMDb title", "Wait...");
-    c[0].attr("timer3").call("start", 20, true);
+    popup(c, PersonScreen(c[0]), kShortNoticeMs, "Searching for IMDb title", "Wait...");
+    hostkit::start_after_paint(c[0].attr("timer3"));
     return py::None();
 }
 

@@ -2,14 +2,14 @@
 // the 1920 x 1080 screen. A narrower picture is centred horizontally, and then also vertically
 // when it is lower than the screen; a wider one stays at the top-left corner. OK, EXIT and blue
 // close it.
-#include "details_parts.h"
+#include "details.h"
 #include "hostkit.h"
 
 namespace imdb {
 namespace {
 
-constexpr long long kScreenWidth = 1920;
-constexpr long long kScreenHeight = 1080;
+using hostkit::kFullHdHeight;
+using hostkit::kFullHdWidth;
 
 py::Ref init(py::Call& c) {
     py::Ref self = c[0];
@@ -37,9 +37,9 @@ void fit_widget_to_picture(const py::Call& c, const py::Ref& widget, const py::R
     long long left = 0, top = 0;
     // Whole pixels: the halves of odd sizes drop their remainder. A picture as wide as the
     // screen stays at the top edge however low it is.
-    if (width < kScreenWidth) {
-        left = kScreenWidth / 2 - width / 2;
-        if (height < kScreenHeight) top = kScreenHeight / 2 - height / 2;
+    if (width < kFullHdWidth) {
+        left = kFullHdWidth / 2 - width / 2;
+        if (height < kFullHdHeight) top = kFullHdHeight / 2 - height / 2;
     }
     widget.call("move", c.global("ePoint")(left, top));
 }

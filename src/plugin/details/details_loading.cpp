@@ -3,9 +3,8 @@
 // creator), starts the trailer search beside the rest, and fetches the pictures and ids of four
 // actors and the director and then the backdrop. Only the poster, the id, each person and the
 // backdrop are guarded blocks; an error anywhere else ends the loading and goes to the host.
-#include "details_screen.h"
-#include "film_database.h"
-#include "picture_folder.h"
+#include "details.h"
+#include "pictures/pictures.h"
 
 #include <string>
 
@@ -14,6 +13,8 @@ namespace details {
 namespace {
 
 constexpr const char* kPosterFile = "/tmp/zelimdb/cover.jpg";
+// The poster is scaled to the size it is shown at, in pixels.
+constexpr long long kPosterWidth = 557, kPosterHeight = 832;
 // BLUE + caption + ": " + WHITE + value, the caption translated on its own.
 py::Ref caption_text(const py::Call& c, const char* caption, const py::Ref& value) {
     py::Ref colours = c.global("bcolors");
@@ -70,7 +71,7 @@ void show_poster(const py::Call& c, const TimeBudget& budget, const DetailsScree
     py::Ref cover = c.global(film::kCover);
     const bool fetched = cover != "N/A" && hostkit::ignore_errors([&] {
         download_picture(c, budget, cover, py::str(kPosterFile));
-        scale_picture(c, py::str(kPosterFile), 557, 832);
+        scale_picture(c, py::str(kPosterFile), kPosterWidth, kPosterHeight);
         picture = load_picture(c, kPosterFile, false);
     });
     if (!fetched) picture = load_picture(c, kNoCoverPicture, true);
@@ -115,7 +116,7 @@ void start_trailer_search(const py::Call& c, const DetailsScreen& screen) {
 
 // One person: the search by name, the first result's picture and, last, its id.
 void find_person(const py::Call& c, const TimeBudget& budget, const DetailsScreen& screen, int k) {
-    py::Ref name = k < kPeople ? screen.screen().item(numbered(film::kActors, k)).call("getText")
+    py::Ref name = k < kPeople ? screen.text(numbered(film::kActors, k).c_str())
                                : c.global(film::kDirector);
     py::Ref query = c.global("urllib").attr("parse").call("quote", name, py::kw("safe", ""));
     py::Ref answer = tmdb_request(c, budget, join({py::str("search/person?api_key="), c.global("apiTMDB"), py::str("&query="), query}),
@@ -152,7 +153,7 @@ void show_backdrop(const py::Call& c, const TimeBudget& budget, const DetailsScr
             return;
         }
         download_picture(c, budget, tmdb_picture_url(c, "/t/p/w1280", path), py::str(kBackdropFile));
-        screen.screen().call("resizePic", kBackdropFile, 1920, 1080);
+        screen.screen().call("resizePic", kBackdropFile, hostkit::kFullHdWidth, hostkit::kFullHdHeight);
         screen.set_picture("mBackdrop", load_picture(c, kBackdropFile, false));
     });
 }

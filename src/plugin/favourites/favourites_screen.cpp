@@ -1,10 +1,9 @@
 // ZELimdbFavorites: the list of the favourites file. OK opens the selected film's details
 // (through the same hand-off as the title search, with the stored id), green removes the entry
 // from the file, yellow opens the guide screen for the playing service, exit closes.
-#include "details_parts.h"
-#include "favourites_file.h"
-#include "favourites_screen.h"
+#include "favourites.h"
 #include "film_values.h"
+#include "search/search.h"
 
 namespace imdb {
 namespace {
@@ -137,7 +136,7 @@ py::Ref Parsiraj(py::Call& c) {
     const FavouritesScreen screen(c[0]);
     if (screen.selected_pair().is_none()) return py::None();
     hostkit::notice(screen.popup(), 2000, tr(c, "Collecting data"), tr(c, "Please wait a moment..."));
-    c[0].attr("timer").call("start", 20, true);
+    hostkit::start_after_paint(c[0].attr("timer"));
     return py::None();
 }
 

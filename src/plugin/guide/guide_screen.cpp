@@ -1,8 +1,8 @@
 // ZELimdbMain: the module's own single-service programme guide. It lists the events of one
 // service, searches the selected event's cleaned title on OK, a typed title on green, opens the
 // favourites on yellow, and brackets the life of the temporary picture folder.
-#include "guide_parts.h"
-#include "imdb.h"
+#include "guide.h"
+#include "search/search.h"
 
 namespace imdb {
 
@@ -85,11 +85,11 @@ Ref onSelectionChanged(Call& c) {
     return py::None();
 }
 
-// OK: the pop-up first, the search itself 20 ms later from the timer.
+// OK: the pop-up first, the search itself once it is drawn, from the timer.
 Ref pokreniPretraguEPGTitla(Call& c) {
     const Ref& self = c[0];
-    start_popup(c, self, 1000, "Searching for IMDb title", "Wait...");
-    self.attr("timer").call("start", 20, true);
+    start_popup(c, self, kShortNoticeMs, "Searching for IMDb title", "Wait...");
+    hostkit::start_after_paint(self.attr("timer"));
     return py::None();
 }
 

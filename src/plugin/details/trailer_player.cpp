@@ -1,7 +1,7 @@
 // YouTubePlayer: the trailer player used when the makers' player package is missing: the host's
 // movie player that leaves at once on cancel and stop (through leavePlayerConfirmed), closes
 // at the end of the stream and never opens the movie list.
-#include "details_parts.h"
+#include "details.h"
 #include "hostkit.h"
 
 namespace imdb {

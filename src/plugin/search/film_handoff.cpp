@@ -2,7 +2,7 @@
 // opens the details screen with them. The result screen hands off the chosen title, the
 // favourites screen a stored one.
 #include "film_values.h"
-#include "imdb.h"
+#include "search.h"
 
 namespace imdb {
 namespace {

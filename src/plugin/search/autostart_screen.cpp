@@ -1,6 +1,6 @@
 // ZELimdbAutoStart: searches a name handed over from outside (an event's or a recording's). It
 // cleans the name into the search text, announces the term, opens the result screen and closes.
-#include "imdb.h"
+#include "search.h"
 
 namespace imdb {
 
@@ -32,8 +32,8 @@ py::Ref LayoutFinished(py::Call& c) {
     py::Ref self = c[0];
     py::Ref term = c.global("tuplesubstrings").attr("value");
     py::Ref message = join({term, py::str(" ... "), tr(c, "Wait...")});
-    hostkit::notice(popup_of(self), 1000, tr(c, "Searching for IMDb title"), message);
-    self.attr("timer").call("start", 20, true);
+    hostkit::notice(popup_of(self), kShortNoticeMs, tr(c, "Searching for IMDb title"), message);
+    hostkit::start_after_paint(self.attr("timer"));
     return py::None();
 }
 

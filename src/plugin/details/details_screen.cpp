@@ -2,8 +2,9 @@
 // (details_loading.cpp); here are the screen itself, the selection frame that the arrow keys
 // move over two rows of five positions, and what OK, info, exit and "leavePlayer" do. The lower
 // row holds the film's functions, the upper row the four actors and the director.
-#include "details_parts.h"
-#include "details_screen.h"
+#include "details.h"
+#include "favourites/favourites.h"
+#include "search/search.h"
 
 namespace imdb {
 namespace details {
@@ -152,9 +153,9 @@ void person(const py::Call& c, const DetailsScreen& screen, long long index) {
     try {
         if (index < 1 || index > kPeople) return;
         screen.choose_person(static_cast<int>(index), director ? "crew" : "cast");
-        popup(c, screen, 1000, tr(c, director ? "Parsing director data" : "Parsing actor data"),
+        popup(c, screen, kShortNoticeMs, tr(c, director ? "Parsing director data" : "Parsing actor data"),
               "Please wait a moment...");
-        screen.screen().attr("timer").call("start", 20, true);
+        hostkit::start_after_paint(screen.screen().attr("timer"));
     } catch (const py::Error& e) {
         if (!e.matches(py::exc::AttributeError)) throw;
         popup(c, screen, 2000, tr(c, director ? "Director info" : "Actor info"),
@@ -234,7 +235,7 @@ const hostkit::MethodRow kMethods[] = {
     {"playTrailer", "self", playTrailer},
     {"playTrailer1", "self", playTrailer1},
     {"playTrailerWithOldPlayer", "self", playTrailerWithOldPlayer},
-    {"addToFavorites", "self", addToFavorites},
+    {"addToFavorites", "self", favourites::addToFavorites},
     {"__onClose", "self", onClose},
 };
 

@@ -2,7 +2,7 @@
 // answer becomes the numbered rows of the result list. No result closes the screen quietly; a
 // failed request or answer closes it after one console line.
 #include "bounded_get.h"
-#include "imdb.h"
+#include "search.h"
 #include "user_agent.h"
 
 namespace imdb {

@@ -1,7 +1,7 @@
 // The plug-in's entry points: the descriptors the host's plug-in manager asks for, the menu
 // entry of the makers' menu, and the launchers that find a name (or the playing service) and open
 // the matching screen.
-#include "guide_parts.h"
+#include "guide.h"
 #include "imdb.h"
 
 namespace imdb {

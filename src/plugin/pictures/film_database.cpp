@@ -1,10 +1,9 @@
 // Film-database requests and picture downloads. Both run on the interface thread and block it,
 // so each is bounded: a dead or slow server is a failed request after the module's time-outs,
 // and an answer past its size limit is given up before it is kept or written.
-#include "film_database.h"
+#include "pictures.h"
 
 #include "imdb.h"
-#include "picture_folder.h"
 
 #include <algorithm>
 #include <cstdio>

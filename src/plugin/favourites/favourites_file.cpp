@@ -1,5 +1,5 @@
-// Reading and writing the favourites file; see favourites_file.h.
-#include "favourites_file.h"
+// Reading and writing the favourites file; see favourites.h.
+#include "favourites.h"
 
 #include <fcntl.h>
 

@@ -6,6 +6,14 @@
 
 #include <utility>
 
+namespace imdb {
+
+// Adds the screen's methods, its constructor ZELimdbPerson(session, tmdbID, who) among them,
+// to the class the module set-up creates (person_screen.cpp).
+void add_person_screen_methods(py::ClassBuilder& cls);
+
+}  // namespace imdb
+
 namespace imdb::person {
 
 // Size path of every picture the screen shows, before the picture's own path.
@@ -18,12 +26,9 @@ constexpr const char* kPictureList = "actorPicList";   // the paths of the perso
 
 // A typed view over the person screen. It holds only the screen: every read goes to the
 // screen when it is made.
-class PersonScreen {
+class PersonScreen : public hostkit::ScreenView {
 public:
-    explicit PersonScreen(py::Ref screen) : screen_(std::move(screen)) {}
-    const py::Ref& screen() const { return screen_; }
-
-    py::Ref popup() const { return popup_of(screen_); }
+    explicit PersonScreen(py::Ref screen) : ScreenView(std::move(screen), kPopupAttribute) {}
 
     // The person's film-database id and role ("cast" or "crew"), as the screen was opened.
     py::Ref person_id() const { return screen_.attr("personTMDBid"); }
@@ -40,13 +45,8 @@ public:
     py::Ref rows(const char* list) const { return screen_.attr(list); }
     py::Ref list_widget(const char* list) const { return screen_.item(list); }
 
-    void set_text(const char* label, const py::Ref& text) const { screen_.item(label).call("setText", text); }
-    py::Ref text(const char* label) const { return screen_.item(label).call("getText"); }
     // The photo area.
     py::Ref photo() const { return screen_.item("aCover").attr("instance"); }
-
-private:
-    py::Ref screen_;
 };
 
 // The screen's message pop-up for `ms` milliseconds, both texts translated.

@@ -3,9 +3,8 @@
 // shows the photo, the name, the dates, the biography and the IMDb page; the filmography and
 // the picture list start hidden (their keys are in person_filmography.cpp), and moving the
 // cursor in the picture list shows the chosen picture in the photo area.
-#include "details_parts.h"
-#include "film_database.h"
-#include "person_screen.h"
+#include "person.h"
+#include "pictures/pictures.h"
 
 namespace imdb {
 namespace person {

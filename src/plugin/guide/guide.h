@@ -1,6 +1,7 @@
-// Pieces of the movie-information module that the module set-up calls at their place in the
-// set-up order: the guide screen's behaviour, the hooks into the host's guide screens, and the
-// plug-in's entries (descriptors and launchers).
+// The guide and the hooks: pieces of the movie-information module that the module set-up calls
+// at their place in the set-up order: the guide screen's behaviour (guide_screen.cpp), the hooks
+// into the host's guide screens (guide_hooks.cpp), and the plug-in's entries, its descriptors
+// and launchers (plugin_entries.cpp).
 #pragma once
 #include "pyglue.h"
 

@@ -1,5 +1,5 @@
-// The picture folder in /tmp; see picture_folder.h.
-#include "picture_folder.h"
+// The picture folder in /tmp; see pictures.h.
+#include "pictures.h"
 
 #include "hostkit.h"
 
