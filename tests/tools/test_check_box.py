@@ -86,7 +86,7 @@ def test_missing_plug_in_files_a_file_in_the_way_and_a_boxbranding_without_funct
     assert line("MISSING", "the plug-in's ticker") in out
     assert line("MISSING", "Plugins.SystemPlugins.NetworkBrowser.MountEdit (the network browser plug-in)") in out
     assert line("absent", "when used: mp/mp") in out
-    assert line("absent", "when used: boxbranding.getImageVersion() (for the remotes file)") in out
+    assert line("absent", "when used: boxbranding.getImageVersion() (for the rclone remotes file)") in out
     assert any(l.startswith(line("MISSING", "the plug-in's own plugin.py or plugin.pyc: keep it beside plugin.abi3.so"))
                for l in out), proc.stdout
     assert line("IN THE WAY", "%s is loaded in place of core.abi3.so: remove it" % in_the_way) in out
