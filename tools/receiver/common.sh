@@ -11,10 +11,6 @@ WORK="$CHECKOUT/build-receiver"
 ROOT_PACKAGES="python3 python3-pytest python3-requests python3-pil python3-chardet python3-doc
 libuchardet0 unzip p7zip-full mediainfo tar coreutils util-linux mount binutils g++ python3-dev"
 
-# Packages this machine needs to make and enter the roots and to cross-build (for armhf; another
-# architecture's cross-compiler is g++-TRIPLET).
-HOST_PACKAGES="mmdebstrap arch-test qemu-user-static g++-arm-linux-gnueabihf"
-
 # The Debian architectures of the roots and cross-builds. For each: the GNU triplet of its
 # compiler and of Debian's multiarch folders, the qemu-user machine that runs its programs here
 # (none for amd64, this machine's own), and the Debian release of its root: trixie's Python is
