@@ -20,10 +20,13 @@ def checkout_copy(tmp_path):
 
 
 def run_bench(checkout):
-    # A label that no line has: the run makes its folder and inputs, measures nothing.
-    proc = subprocess.run([PYTHON, str(checkout / "bench" / "run.py"), "--small", "--only", "no such line", "--jobs", "2"],
-                          env=child_env(), cwd=checkout, capture_output=True, text=True, timeout=120)
-    assert proc.returncode == 0, proc.stdout + proc.stderr
+    # A run that fails at its first measured program, for want of modules, once its folder and
+    # inputs are made: quick, also where every program is emulated, and the folder goes all the same.
+    env = child_env({"ZEL_MODULE_ROOT": checkout / "no-modules"})
+    proc = subprocess.run([PYTHON, str(checkout / "bench" / "run.py"), "--small", "--jobs", "1"],
+                          env=env, cwd=checkout, capture_output=True, text=True, timeout=120)
+    assert proc.returncode == 1 and "built module Plugins.SystemPlugins.FileManagerZEL.main not found" in proc.stderr, \
+        proc.stdout + proc.stderr
 
 
 @pytest.mark.parametrize("before", ["nothing", "empty folder", "link to a folder"])
