@@ -52,6 +52,7 @@ def test_a_complete_box_passes_for_every_module(box_tree, how):
 
 def test_a_python_without_the_packages_names_each_missing_one_with_its_reason(box_tree):
     (box_tree / "boxbranding.py").unlink()
+    shutil.rmtree(box_tree / "Plugins/Extensions/SubtitleFramework/seekers/ZELseeker")
     # -S: no site packages, so no requests, PIL or chardet (under the stand-in's cchardet).
     proc = check(box_tree, "-S")
     out = proc.stdout.splitlines()
@@ -64,6 +65,10 @@ def test_a_python_without_the_packages_names_each_missing_one_with_its_reason(bo
     assert line("ok", "future") in out and line("ok", "past (of future)") in out
     assert "  => main does not work here: requests, PIL, cchardet, boxbranding" in out
     assert "  => gt.core does not work here: requests" in out
+    assert out[out.index("service (%s):" % (box_tree / "Plugins/Extensions/SubtitleFramework/seekers/ZELseeker")) + 1:][:3] == [
+        line("MISSING", "requests: ModuleNotFoundError: No module named 'requests'"),
+        line("MISSING", "the plug-in's folder: install the plug-in's own package first"),
+        "  => service does not work here: requests, its plug-in"]
     assert out[-1] == "0 of the 4 modules can work here"
 
 
