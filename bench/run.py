@@ -250,8 +250,14 @@ def main():
 
     # The run's folder lies in the checkout, which a root sees too, and always in the same place:
     # the length of its path moves a few figures by a little.
+    # The folder is removed at the end only if this run made it and it is empty then (another
+    # run may be working in it); rmdir never follows a link planted at its name.
     scratch = CHECKOUT / "build-bench"
-    scratch.mkdir(exist_ok=True)
+    try:
+        scratch.mkdir()
+        made_scratch = True
+    except FileExistsError:
+        made_scratch = False
     work = pathlib.Path(tempfile.mkdtemp(prefix="run-", dir=scratch))
     try:
         interpreters = [Interpreter("3.11", work)]
@@ -288,6 +294,11 @@ def main():
         return 1 if failed else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
+        if made_scratch:
+            try:
+                scratch.rmdir()
+            except OSError:
+                pass
 
 
 if __name__ == "__main__":

@@ -11,8 +11,19 @@ WORK="$CHECKOUT/build-receiver"
 ROOT_PACKAGES="python3 python3-pytest python3-requests python3-pil python3-chardet python3-doc
 libuchardet0 unzip p7zip-full mediainfo tar coreutils util-linux mount binutils g++ python3-dev"
 
-# Packages this machine needs to make and enter the roots and to cross-build.
-HOST_PACKAGES="mmdebstrap arch-test qemu-user-static g++-arm-linux-gnueabihf"
+# The Debian architectures of the roots and cross-builds. For each: the GNU triplet of its
+# compiler and of Debian's multiarch folders, the qemu-user machine that runs its programs here
+# (none for amd64, this machine's own), and the Debian release of its root: trixie's Python is
+# 3.13, the receivers'; trixie has no mipsel, whose last release is bookworm (Python 3.11, the
+# oldest the stable ABI of the modules loads in).
+ARCHES="amd64 armhf arm64 mipsel"
+arch_known() { case " $ARCHES " in *" ${1:-none} "*) return 0 ;; *) return 1 ;; esac; }
+arch_triplet() {
+  case "$1" in amd64) echo x86_64-linux-gnu ;; armhf) echo arm-linux-gnueabihf ;;
+               arm64) echo aarch64-linux-gnu ;; mipsel) echo mipsel-linux-gnu ;; esac
+}
+arch_qemu() { case "$1" in armhf) echo arm ;; arm64) echo aarch64 ;; mipsel) echo mipsel ;; esac; }
+arch_suite() { case "$1" in mipsel) echo bookworm ;; *) echo trixie ;; esac; }
 
 die() { echo "$*" >&2; exit 1; }
 
@@ -31,7 +42,7 @@ mount_namespace_problem() {
   esac
 }
 
-# Nothing where ARM programs can be run here (emulate-arm), else why not (a line).
+# Nothing where foreign programs can be run here (emulate), else why not (a line).
 emulation_problem() {
   local problem
   problem=$(user_namespace_problem)
