@@ -76,7 +76,8 @@ def test_only_the_c_library_is_needed(path):
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", out)
     assert needed
     for lib in needed:
-        assert re.fullmatch(r"libc\.so\.\d+|libm\.so\.\d+|ld-linux[-\w.]*\.so\.\d+", lib), lib
+        # The C library's loader: ld-linux* on x86-64 and ARM, ld.so.1 on MIPS.
+        assert re.fullmatch(r"libc\.so\.\d+|libm\.so\.\d+|ld-linux[-\w.]*\.so\.\d+|ld\.so\.1", lib), lib
 
 
 @each_module

@@ -1,6 +1,7 @@
 // The viewers: the file dispatch of ZELmain (which viewer or question a selected file gets) and
 // the screens it opens: the text viewer, the picture viewer, the media information and the
-// music player. Each screen file registers its own methods on the class the module set-up makes.
+// movie player that music files open in. Each screen file registers its own methods on the
+// class the module set-up makes.
 //
 // Every method body takes the bound call (c[0] is the screen, then the parameters in the order
 // of the method's signature); module-level names are read through c.global(...) when used.
