@@ -203,6 +203,9 @@ def scenario_from_the_details_screen(s):
     s.settle(details)
     s.host.keys("up", "right", "right", "right", "ok")
     s.host.advance(0.05)
+    # The person screen opens once its record has come; on a loaded or emulated machine that can
+    # take longer than the 20 ms timer.
+    s.host.run_until(lambda: type(s.host.current).__name__ == "ZELimdbPerson", timeout=30)
     screen = s.host.current
     return dict(observe(s, screen), screen=type(screen).__name__, ids=[screen.personTMDBid, screen.personWHO])
 
