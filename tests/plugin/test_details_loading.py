@@ -4,6 +4,7 @@ and the backdrop, at their sizes in the fixed folder, and every failure road. Th
 in one isolated child (support.details_screen); the tests check what each saw."""
 import json
 import os
+import shutil
 import threading
 import time
 
@@ -486,7 +487,9 @@ def test_resize_pic_never_fails(imdb, tmp_path, content):
 
 
 # The rise of the resident size during one scaling: the peak is reset first (clear_refs 5), so
-# that an earlier, higher peak of the process cannot hide the scaling's own.
+# that an earlier, higher peak of the process cannot hide the scaling's own. The first path is a
+# warm-up, not looked at: its scaling brings in the decoder's code and the allocator's arenas
+# (and, under emulation, the emulator's translated code), which the later scalings then share.
 PEAK_MEMORY = """
 import sys, json
 import standin
@@ -514,15 +517,17 @@ print("PEAK " + json.dumps(out))
 def test_resize_pic_refuses_a_bomb_and_decodes_a_large_jpeg_reduced(run_fresh, tmp_path):
     """Peak memory of the picture scaling: a 420 KB PNG declaring 12000 x 12000 pixels is
     refused before it is decoded (it would take some 580 MB), a 2000 x 3000 poster is decoded
-    at half its size (about 6 MB; 18 MB of pixels and more in full)."""
+    at half its size: its scaling's rise is about 10 MB here, against some 31 MB when it is
+    decoded in full (18 MB of its pixels alone)."""
     import json
     from PIL import Image
     from support.film_database import png_bomb
-    bomb, poster = tmp_path / "bomb.png", tmp_path / "poster.jpg"
+    bomb, warm_up, poster = tmp_path / "bomb.png", tmp_path / "warm-up.jpg", tmp_path / "poster.jpg"
     bomb.write_bytes(png_bomb((12000, 12000)))
     Image.effect_noise((2000, 3000), 64).convert("RGB").save(poster, quality=90)
+    shutil.copyfile(poster, warm_up)
     # The files are made here: the child's own peak before the scaling stays low.
-    code = "import sys; sys.argv[1:] = %r\n" % [str(bomb), str(poster)] + PEAK_MEMORY
+    code = "import sys; sys.argv[1:] = %r\n" % [str(warm_up), str(bomb), str(poster)] + PEAK_MEMORY
     proc = run_fresh(code)
     assert proc.returncode == 0, proc.stderr
     [line] = [l for l in proc.stdout.splitlines() if l.startswith("PEAK ")]
@@ -530,7 +535,7 @@ def test_resize_pic_refuses_a_bomb_and_decodes_a_large_jpeg_reduced(run_fresh, t
     bomb_mb, bomb_size = peaks[str(bomb)]
     poster_mb, poster_size = peaks[str(poster)]
     assert bomb_size == [12000, 12000] and bomb_mb < 50  # left as it was, never decoded
-    assert poster_size == [557, 832] and poster_mb < 12, poster_mb
+    assert poster_size == [557, 832] and poster_mb < 20, peaks
 
 
 def test_the_loading_prints_nothing(seen):
