@@ -85,6 +85,11 @@ Layout LayoutReader::read(const py::Ref& skinfile) const {
     return Layout{skinfile, text};
 }
 
+namespace {
+
+// A screen class statement: type(name, (base,), {...}) with the class attributes skinfile and
+// skin (when `layout` has them), then the methods that add_methods adds, bound in the module
+// under its name.
 void add_screen_class(py::ModuleBuilder& m, const char* name, const py::Ref& base, const Layout& layout,
                       void (*add_methods)(py::ClassBuilder&)) {
     py::ClassBuilder cls(m.globals(), name, {base});
@@ -92,6 +97,8 @@ void add_screen_class(py::ModuleBuilder& m, const char* name, const py::Ref& bas
     add_methods(cls);
     m.attr(name, cls.build());
 }
+
+}  // namespace
 
 void add_screen_classes(py::ModuleBuilder& m, const ScreenClassRow* rows, size_t count, const ScreenClassPlace& place) {
     const py::Ref g = m.globals();

@@ -148,13 +148,6 @@ private:
     py::Ref fs_encoding_, fs_errors_;  // sys.getfilesystemencoding(), sys.getfilesystemencodeerrors()
     py::Ref getencoding_;              // _locale.getencoding, or null in Python's UTF-8 mode
 };
-// A screen class statement: type(name, (base,), {...}) with the class attributes skinfile and
-// skin (when `layout` has them), then the methods that add_methods adds, bound in the module
-// under its name. What the statement shows before (the console line, the layout read) is the
-// caller's, in its place.
-void add_screen_class(py::ModuleBuilder& m, const char* name, const py::Ref& base, const Layout& layout,
-                      void (*add_methods)(py::ClassBuilder&));
-
 // A module's table of screen classes: each row one class statement, made at the import in the
 // table's order.
 struct ScreenClassRow {
